@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "acquisition/building_pick.h"
+#include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/shell.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/dxf_document.h"
@@ -92,13 +92,8 @@ void TForm1::N6Click() {
 }
 
 void TForm1::Button3Click() {
-  const CommandScope command(*this);
   SetKernelProgress(false);
-  if (cad::IsCadActive(cad_.connector, TargetProgID) && !workspace.BuildingEdges.empty()) {
-    DrawVornLine(false);
-  } else {
-    RecordOutcome(RunOutcome::Refused({}));
-  }
+  DrawVornLine(false);
 }
 
 void TForm1::Button17Click() {
@@ -107,73 +102,56 @@ void TForm1::Button17Click() {
 }
 
 void TForm1::DrawVornLine(bool /*animate*/) {
-  const CommandScope command(*this);
   results.hourly = {};
-  // Without a building or a CAD there is nothing to draw, and nothing to say about it.
-  if (workspace.BuildingEdges.empty() || !cad::IsCadActive(cad_.connector, TargetProgID)) {
-    results.hourly.run = RunOutcome::Refused({});
-    RecordOutcome(results.hourly.run);
-    return;
-  }
-
-  // The parameters are read and checked before the CAD is touched, so that a box that is not
-  // a number or a time without a sun ends the command with nothing drawn and no undo mark or
-  // button state left behind.
-  HourlyDiagramParameters params;
-  const bool readable = RunCommand([&] {
-    ReadShadowParameters();
-    params.stepHours = BoxToDouble(Edit11);
-  });
-  if (!readable) {
-    results.hourly.run = lastOutcome;
-    return;
-  }
-  params.firstHour = GB_kaisi;
-  params.lastHour = GB_owari;
-  params.planeHeight = GB_takasa;
-  params.northDegrees = GB_kita;
-  params.layer = Edit27.Text;
-  params.textHeight = Edit38.Text;
-  params.timeOnly = CheckBox11.Checked;
-  if (const auto problem = CheckHourlyTimes(params.firstHour, params.lastHour, params.stepHours)) {
-    Refuse(*problem);
-    results.hourly.run = lastOutcome;
-    return;
-  }
-  const cad::CadLink link = MakeCadLink();
-  UndoMarkedDocument session;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
-    cad::LoadHiddenLinetype(*session.application, link);
-    cad::EnsureLayer(*session.application, params.layer);
-    BeginHourlyRun();
+  // Without a building there is nothing to draw, and nothing to say about it.
+  static constexpr CadCommand kHourly{
+      .name = "hourly", .needsBuilding = true, .failureMessage = kShadowFailed};
+  results.hourly.run = RunCadCommand(*this, kHourly, [&](CadSession& session) {
+    // The parameters are read and checked before the CAD is touched, so that a box that is not
+    // a number or a time without a sun ends the command with nothing drawn and no undo mark or
+    // button state left behind.
+    HourlyDiagramParameters params;
+    const bool readable = RunCommand([&] {
+      ReadShadowParameters();
+      params.stepHours = BoxToDouble(Edit11);
+    });
+    if (!readable) return RunOutcome{};
+    params.firstHour = GB_kaisi;
+    params.lastHour = GB_owari;
+    params.planeHeight = GB_takasa;
+    params.northDegrees = GB_kita;
+    params.layer = Edit27.Text;
+    params.textHeight = Edit38.Text;
+    params.timeOnly = CheckBox11.Checked;
+    if (const auto problem =
+            CheckHourlyTimes(params.firstHour, params.lastHour, params.stepHours)) {
+      Refuse(*problem);
+      return RunOutcome{};
+    }
+    session.Open();
+    cad::LoadHiddenLinetype(session.application(), session.link());
+    cad::EnsureLayer(session.application(), params.layer);
+    session.BeginRun(RunPhase::kHourly);
 
     DxfDocument dxf;
     AddFrameOpening(dxf, true);
     ProgressBar1.Max = HourlyTimeCount(params.firstHour, params.lastHour, params.stepHours);
     ProgressBar1.Position = 0;
     FormRunMonitor monitor(*this);
+    RunOutcome end;
     if (AppendHourlyOutlines(workspace, params, monitor, dxf) == HourlyRunEnd::kStopped) {
-      RecordOutcome(RunOutcome::Stopped());
+      end = RunOutcome::Stopped();
     }
     ProgressBar1.Position = ProgressBar1.Max;
     // The insertion (and on "PCAD" targets the removal of the block definition it leaves)
     // happens inside the undo mark, so that one undo takes the whole diagram away.
     if (RunningFlag) {
       AddFrameClosing(dxf);
-      cad::SaveAndInsertDiagram(*session.application, *session.document, dxf,
-                                folders().OutputFolder(), cad::InsertionRequest{}, link);
+      session.SaveAndInsert(dxf, cad::InsertionRequest{});
     }
     session.Close();
-    ProgressBar1.Position = 0;
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    Fail(kShadowFailed);
-  }
-  session.CloseLeftOpen();
-  EndHourlyRun();
-  results.hourly.run = lastOutcome;
+    return end;
+  });
 }
 
 }  // namespace vorn
