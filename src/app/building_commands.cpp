@@ -25,28 +25,21 @@ inline constexpr const char* kAnimationUnsupported = "[アニメ]には対応し
 }  // namespace
 
 void TForm1::Button2Click() {
-  const CommandScope command(*this);
   Label22.Caption.clear();
   Label2.Caption.clear();
   GB_hyoukaidx = -1;
   GB_toujiidx = -1;
   SetKernelProgress(false);
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) return;
-  const cad::CadLink link = MakeCadLink();
-  cad::CadDocumentPtr document;
-  std::shared_ptr<cad::CadSelectionSet> selection;
-  try {
-    const cad::CadApplicationPtr application = cad_.connector.GetActiveObject(TargetProgID);
-    cad::ActivateCad(*application, link);
-    document = application->ActiveDocument();
-    selection = cad::GetOrCreateSelectionSet(*document, cad::kVornSelectionSet);
-  } catch (const cad::CadError&) {
-    return;  // the CAD went away between the test and the pick
-  }
-  try {
-    const PickResult pick = PickBuilding(*document, *selection, workspace, link, MainWindow());
-    if (pick.accepted) {
-      gbzmax = pick.copy.gbzmax;
+  // A CAD that fails while the entities are read leaves the previous building.
+  static constexpr CadCommand kBuildingPick{.name = "building-pick"};
+  const RunOutcome pick = RunCadCommand(*this, kBuildingPick, [&](CadSession& session) {
+    session.Connect();
+    const std::shared_ptr<cad::CadSelectionSet> selection =
+        cad::GetOrCreateSelectionSet(session.document(), cad::kVornSelectionSet);
+    const PickResult picked =
+        PickBuilding(session.document(), *selection, workspace, session.link(), MainWindow());
+    if (picked.accepted) {
+      gbzmax = picked.copy.gbzmax;
       // The preview fits itself anew to the new building.
       GB_cvsc = 0.0;
       UpDown4.SetPosition(60);
@@ -54,20 +47,19 @@ void TForm1::Button2Click() {
       GB_Draw3dVdeg = 60;
       GB_Draw3dHdeg = 315;
       DrawWaku3D(false);
-      if (pick.copy.negativeCoordinate) ShowMessage(kNegativeCoordinates);
+      if (picked.copy.negativeCoordinate) ShowMessage(kNegativeCoordinates);
     }
-  } catch (const std::exception&) {
-    // A CAD that fails while the entities are read leaves the previous building.
-  }
-  shell_.RestoreMainWindow();
+    try {
+      selection->Delete();
+    } catch (const cad::CadError&) {
+    }
+    return RunOutcome{};
+  });
+  if (pick.status == RunStatus::kRefused) return;
   for (TButton* b :
        {&Button3, &Button8, &Button9, &Button11, &Button4, &Button5, &Button6, &Button21, &Button22,
         &Button12, &Button16, &Button20, &Button18, &Button24, &SpeedButton8, &SpeedButton1}) {
     b->Enabled = true;
-  }
-  try {
-    selection->Delete();
-  } catch (const cad::CadError&) {
   }
 }
 

@@ -45,7 +45,8 @@ void CadSession::CloseLeftOpen(bool regen) {
   try {
     document_->EndUndoMark();
     if (regen) document_->Regen(0);
-  } catch (const cad::CadError&) {
+  } catch (const std::exception&) {
+    // This runs while a failure unwinds: nothing may escape it.
   }
 }
 
@@ -93,6 +94,32 @@ std::optional<cad::SavedDiagram> CadSession::SaveAndInsert(const DxfDocument& dx
                                    request, link_);
 }
 
+BlipModeOn::BlipModeOn(cad::CadDocument& document) : document_(document) {
+  document_.SetVariable("BLIPMODE", int32_t{1});
+}
+
+BlipModeOn::~BlipModeOn() {
+  try {
+    document_.SetVariable("BLIPMODE", int32_t{0});
+  } catch (const std::exception&) {
+    // This runs while a failure unwinds: nothing may escape it.
+  }
+}
+
+namespace {
+
+// One failure, one message: a command that has already failed and said so (a site it could not
+// trace, say) is not told again when the CAD then refuses its closing calls.
+RunOutcome FailedAsTheRowSays(TForm1& form, const CadCommand& row) {
+  if (row.failureMessage.empty() || form.lastOutcome.status == RunStatus::kFailed) {
+    return RunOutcome::Failed({});
+  }
+  form.Fail(row.failureMessage);
+  return {};  // Fail has recorded the failure with its message
+}
+
+}  // namespace
+
 RunOutcome RunCadCommand(TForm1& form, const CadCommand& row,
                          const std::function<RunOutcome(CadSession&)>& body) {
   const TForm1::CommandScope command(form);
@@ -117,10 +144,12 @@ RunOutcome RunCadCommand(TForm1& form, const CadCommand& row,
     } catch (const cad::CadIdleTimeout& e) {
       // The wait has already told the user that the CAD stays busy.
       end = RunOutcome::Failed(e.what());
+    } catch (const cad::CadCancelled&) {
+      end = row.cancelEndsQuietly ? RunOutcome{} : FailedAsTheRowSays(form, row);
     } catch (const std::exception&) {
       // A CAD call that failed, or anything else that went wrong part way: the session closes
       // what it opened and the command ends with the row's message.
-      form.Fail(row.failureMessage);
+      end = FailedAsTheRowSays(form, row);
     }
   }
   form.RecordOutcome(end);

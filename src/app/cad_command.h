@@ -43,8 +43,12 @@ struct CadCommand {
   // What that refusal says; empty refuses without a word (the pick that has not happened is
   // plain to see in the window).
   std::string_view noBuildingMessage{};
-  // What the user is told when the CAD fails, or anything else goes wrong, part way.
+  // What the user is told when the CAD fails, or anything else goes wrong, part way; empty
+  // ends the command failed without a word (where the command's own end is a silent one).
   std::string_view failureMessage{};
+  // A pick the user cancelled ends the command as it stands, without a word, rather than
+  // failed: the user chose not to go on.
+  bool cancelEndsQuietly = false;
   // Whether the drawing is regenerated when a failure leaves the undo mark to be closed.
   bool regenAfterFailure = false;
 };
@@ -97,6 +101,20 @@ class CadSession {
 
   friend RunOutcome RunCadCommand(TForm1&, const CadCommand&,
                                   const std::function<RunOutcome(CadSession&)>&);
+};
+
+// The CAD's pick marks (BLIPMODE) shown while the user picks, and switched off again however
+// the pick ends.
+class BlipModeOn {
+ public:
+  // Throws CadError.
+  explicit BlipModeOn(cad::CadDocument& document);
+  ~BlipModeOn();
+  BlipModeOn(const BlipModeOn&) = delete;
+  BlipModeOn& operator=(const BlipModeOn&) = delete;
+
+ private:
+  cad::CadDocument& document_;
 };
 
 // Runs one CAD command: no CAD of the target's kind ends it with kNoCadMessage, a missing
