@@ -180,9 +180,7 @@ void TForm1::RunWallDiagram() {
       }
     }
     picked->Highlight(false);
-    // The mark is closed as a failure's would be: the wall's elevation asks for a regeneration
-    // either way.
-    session.CloseLeftOpen(true);
+    session.Close();
     return end;
   });
 }

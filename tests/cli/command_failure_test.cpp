@@ -113,6 +113,11 @@ class CommandFailures : public BatchTest {
 
   int RunFaulted(const CommandRun& run, Fault fault, LeftBehind& left) {
     const int firstFailing = fault == Fault::kCadRefusesFromTheStart ? 0 : CallsOf(run) / 2;
+    return RunFailingFrom(run, firstFailing, fault, left);
+  }
+
+  // The run with the CAD refusing every call from the one numbered `firstFailing` (from 0).
+  int RunFailingFrom(const CommandRun& run, int firstFailing, Fault fault, LeftBehind& left) {
     int calls = 0;
     BatchHooks hooks;
     hooks.beforeCommands = [&](cad::host::DrawingHost& host, TForm1&) {
@@ -169,6 +174,23 @@ TEST_F(CommandFailures, EveryCommandEndsWithStatusOneAndOneLineAndPutsTheCadRigh
         EXPECT_TRUE(left.pickEnabled);
       }
     }
+  }
+}
+
+// The wall's elevation inserted, then the CAD refuses the calls that follow: the command
+// failed, however much it had drawn.
+TEST_F(CommandFailures, TheWallFailsOnACadErrorAfterItsInsertion) {
+  const CommandRun& wall = *std::find_if(CommandRuns().begin(), CommandRuns().end(),
+                                         [](const CommandRun& r) { return r.command == "wall"; });
+  const int calls = CallsOf(wall);
+  for (int last = 1; last <= 2; ++last) {
+    SCOPED_TRACE(last);
+    LeftBehind left;
+    EXPECT_EQ(RunFailingFrom(wall, calls - last, Fault::kCadErrorPartWay, left), kExitCommandFailed)
+        << err.str();
+    EXPECT_NE(err.str().find("Vorn2023: 日影作成に失敗しました．\n"), std::string::npos)
+        << err.str();
+    EXPECT_FALSE(left.undoMarkOpen);
   }
 }
 
