@@ -3,15 +3,19 @@
 // (what it needs and what it says when the CAD fails) and a body that does its own work and
 // returns how that ended:
 //
-//   const CadCommand kHourly{.name = "hourly", .needsBuilding = true,
-//                            .cadFailureMessage = kShadowFailed};
+//   static constexpr CadCommand kHourly{.name = "hourly", .needsBuilding = true,
+//                                       .failureMessage = kShadowFailed};
 //   RunCadCommand(form, kHourly, [&](CadSession& session) {
+//     if (!form.RunCommand([&] { /* read the boxes */ })) return RunOutcome{};
 //     session.Open();                       // the undo mark, closed again whatever happens
 //     session.BeginRun(RunPhase::kHourly);  // the buttons, given back whatever happens
 //     ...
 //     session.Close();
-//     return RunOutcome{};
+//     return RunOutcome{};  // or RunOutcome::Stopped() from the study's end
 //   });
+//
+// A new command adds its row (static constexpr beside its handler) and writes its body; the
+// row's fields say what the guards refuse and what a failure says, never a catch of its own.
 #pragma once
 
 #include <functional>

@@ -460,10 +460,6 @@ void BatchReport::AfterCommand(const std::string& command, const HostDocument& d
   report_.sections.push_back(std::move(section));
 }
 
-void BatchReport::AddToLastSheet(report::ReportTable table) {
-  if (!report_.sections.empty()) report_.sections.back().tables.push_back(std::move(table));
-}
-
 std::string BatchReport::Html() const { return report::RenderReportHtml(report_); }
 
 }  // namespace vorn::cli
