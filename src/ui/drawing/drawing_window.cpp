@@ -31,7 +31,8 @@ const QString kRecentKey = QStringLiteral("DrawingWindow/recentFiles");
 // A press and release this far apart (pixels) is a dragged window; closer, a click.
 constexpr double kDragPx = 5.0;
 // How the host echoes a command typed into it.
-const QString kTypedCommandEcho = QStringLiteral("Command: ");
+const QString kTypedCommandEcho = QString::fromUtf8(
+    cad::host::kCommandEcho.data(), static_cast<qsizetype>(cad::host::kCommandEcho.size()));
 
 QString Number(double value) { return QString::fromStdString(FormatFixed(value, 3)); }
 
