@@ -114,6 +114,11 @@ void PlacePoints(TForm1& f, UndoMarkedDocument& session, const RuleBoxes& b,
   grid.SetRowCount(last + 1 + static_cast<int>(points.size()));
   std::vector<SkyPointMark> marks;
   for (TAcadPoint& p : points) {
+    // To a thousandth of a millimetre, as a point drawn in the CAD stands: the grid shows
+    // "12962.963" like any other coordinate, not the division's fifteen digits, and the mark
+    // stands where the grid says.
+    p.x = std::round(p.x * 1000.0) / 1000.0;
+    p.y = std::round(p.y * 1000.0) / 1000.0;
     p.z = b.planeMetres * 1000.0;
     const int r = ++last;
     const std::string name = b.prefix + std::to_string(number++);

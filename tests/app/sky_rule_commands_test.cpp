@@ -46,7 +46,6 @@ class SkyRuleCommands : public SampleSiteFormTest {
     }
     return texts;
   }
-
 };
 
 // The north rule of the mid/high-rise zones from a picked boundary: the line 8 m due north of
@@ -90,6 +89,30 @@ TEST_F(SkyRuleCommands, TwoPointsOfABoundaryGiveTheNorthLineAndMarksThatReadBack
     EXPECT_EQ(read[static_cast<std::size_t>(k)].name, "N" + std::to_string(k + 3));
     EXPECT_EQ(read[static_cast<std::size_t>(k)].plane, "2.5");
   }
+}
+
+// Parts that do not come out even: the grid shows each placed coordinate as a drawn one reads,
+// to a thousandth of a millimetre, and the mark stands there.
+TEST_F(SkyRuleCommands, UnevenPartsAreShownToAThousandthOfAMillimetre) {
+  PickBuilding();
+  form->RadioGroup7.SetItemIndex(2);
+  form->RadioGroup8.SetItemIndex(1);
+  form->CheckBox14.Checked = true;
+  form->Edit12.Text = "90";
+  cad.user.Point({10000, 80000, 0}).Point({15000, 80000, 0});
+  form->Button25Click();
+  ASSERT_TRUE(shell.messages.empty()) << shell.messages[0].text;
+  const TStringGrid& g = form->StringGrid1;
+  std::vector<std::string> xs;
+  for (int r = 1; r < g.RowCount() && !g.Cells(1, r).empty(); ++r) xs.push_back(g.Cells(1, r));
+  EXPECT_EQ(xs, (std::vector<std::string>{"10000", "11666.667", "13333.333", "15000"}));
+  for (int r = 1; r < g.RowCount() && !g.Cells(2, r).empty(); ++r)
+    EXPECT_EQ(g.Cells(2, r), "88000");
+
+  cad.user.SelectLayer(form->Edit33.Text);
+  form->Button16Click();
+  ASSERT_EQ(Rows().size(), 4u);
+  EXPECT_EQ(Rows()[1].x, 11666.667);
 }
 
 // The adjacent rule (slope 1.25) on the picked site boundary: its segment nearest the pick moved
