@@ -72,10 +72,20 @@ class Process {
           const fs::path& folder = {}) {
     std::wstring line = L"\"" + program.wstring() + L"\"";
     for (const std::wstring& arg : args) line += L" \"" + arg + L"\"";
+    // The programs' own output (the server's command echo, the batch tool's report) would
+    // mix with the bench's one line: it goes nowhere.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    quiet_ = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                         OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = quiet_;
+    startup.hStdError = quiet_;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info_)) {
+      CloseHandle(quiet_);
       throw std::runtime_error("cannot start " + Utf8(program.wstring()));
     }
   }
@@ -86,6 +96,7 @@ class Process {
     }
     CloseHandle(info_.hThread);
     CloseHandle(info_.hProcess);
+    CloseHandle(quiet_);
   }
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -102,6 +113,7 @@ class Process {
 
  private:
   PROCESS_INFORMATION info_{};
+  HANDLE quiet_ = INVALID_HANDLE_VALUE;
 };
 
 // Waits until the condition holds; false when the time ran out first.
