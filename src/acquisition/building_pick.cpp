@@ -288,17 +288,26 @@ PickResult PickBuilding(cad::CadDocument& document, cad::CadSelectionSet& select
   const auto utility = document.Utility();
   utility->Prompt(kPromptSelectBuilding);
   bool cancelled = false;
+  bool gone = false;
   try {
     selection.SelectOnScreen();
   } catch (const cad::CadCancelled&) {
     // The CAD has said so on its command line; a cancel is not a failure.
     cancelled = true;
   } catch (const cad::CadError&) {
-    link.messages.ShowMessage(kSelectionFailed);
+    // A CAD that no longer answers at all has ended or lost the connection: the designer needs
+    // to know that, not only that the selection failed.
+    try {
+      selection.Count();
+    } catch (const cad::CadError&) {
+      gone = true;
+    }
+    link.messages.ShowMessage(gone ? std::string(kSelectionFailed) + kCadGoneLine
+                                   : std::string(kSelectionFailed));
   }
   link.clock.Sleep(200);
   mainWindow.Restore();
-  if (cancelled) return result;
+  if (cancelled || gone) return result;
   if (selection.Count() == 0) {
     utility->Prompt(kPromptNothingSelected);
     return result;

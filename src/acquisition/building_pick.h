@@ -36,6 +36,9 @@ inline constexpr const char* kPromptSelectBuilding = "建物図形を選択し�
 inline constexpr const char* kPromptNothingSelected = "何も選択されませんでした.\r\n";
 inline constexpr const char* kPromptSelected = "図形が選択されました.\r\n";
 inline constexpr const char* kSelectionFailed = "選択処理失敗";
+// After kSelectionFailed when the CAD answers no call any more.
+inline constexpr const char* kCadGoneLine =
+    "\nCAD が応答しません（終了したか、接続が切れました）．";
 inline constexpr const char* kNegativeCoordinates =
     "マイナスの座標が含まれています．\n日影図、天空図が正しく作成されない可能性があります．";
 

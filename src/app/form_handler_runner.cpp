@@ -20,6 +20,9 @@ void FormHandlerRunner::Run(const std::function<void()>& handler) {
     form_.ShowMessage(e.what());
   }
   --depth_;
+  // Idle, the window shows an empty bar, whatever a run or a pick left in it; inside a run
+  // (a stop button's handler) the bar is the run's.
+  if (depth_ == 0) form_.ProgressBar1.Position = 0;
   if (refresh_) refresh_();
 }
 

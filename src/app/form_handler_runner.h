@@ -16,7 +16,8 @@ class FormHandlerRunner {
   // The form must outlive the runner. `refresh` brings the view up to date with the form.
   FormHandlerRunner(TForm1& form, std::function<void()> refresh);
 
-  // Runs a handler of the form, then refreshes the view.
+  // Runs a handler of the form, then refreshes the view; once no handler runs any more, the
+  // progress bar is empty.
   void Run(const std::function<void()>& handler);
   // Whether a click on the button may run its handler now.
   bool MayStart(const TButton& button) const;

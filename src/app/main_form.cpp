@@ -314,6 +314,35 @@ void TForm1::ComboBox1Change() {
   Edit3.Text = lat.degrees;
   Edit5.Text = lat.minutes;
   Edit23.Text = lat.seconds;
+  if (const auto longitude = ParseCityLongitude(ComboBox1.Items[i])) {
+    Edit44.Text = LongitudeText(*longitude);
+  }
+  WarnOfLongitudeAtMeridian();
+}
+
+void TForm1::CheckBox13Click() { WarnOfLongitudeAtMeridian(); }
+
+void TForm1::WarnOfLongitudeAtMeridian() {
+  // Clock times are turned into solar time by the site's distance from the zone's meridian:
+  // a longitude that still reads as the meridian, for a city well away from it (a city file
+  // without longitudes), shifts every time by minutes without a word otherwise.
+  constexpr double kFarFromMeridian = 0.5;  // degrees: two minutes of clock time
+  if (!CheckBox13.Checked || RadioGroup1.ItemIndex != kDateItem) return;
+  const int i = ComboBox1.ItemIndex;
+  if (i < 0 || i >= static_cast<int>(ComboBox1.Items.size())) return;
+  const std::optional<double> city = KnownCityLongitude(ComboBox1.Items[i]);
+  if (!city) return;
+  double longitude = 0;
+  double meridian = 0;
+  try {
+    longitude = BoxToLongitude(Edit44);
+    meridian = BoxToLongitude(Edit45);
+  } catch (const ConversionError&) {
+    return;  // the run names the box that is not a number
+  }
+  if (longitude != meridian || std::fabs(*city - meridian) < kFarFromMeridian) return;
+  ShowMessage("経度が子午線と同じ " + Edit44.Text + " のままです（" + CityName(ComboBox1.Items[i]) +
+              " は東経 " + LongitudeText(*city) + "）．");
 }
 
 void TForm1::RadioGroup1Click() {

@@ -235,7 +235,9 @@ class TForm1 : public WindowControls,
   bool KeyPress(std::string_view control, char32_t key);
 
   // ---- Handlers of this layer ----
+  // A chosen city sets the latitude and, when its item gives one, the longitude.
   void ComboBox1Change();
+  void CheckBox13Click();
   void RadioGroup1Click();
   void RadioGroup2Click();
   void RadioGroup4Click();
@@ -351,9 +353,13 @@ class TForm1 : public WindowControls,
   void Edit26Enter();
   void MirrorAreaChoice(int itemIndex);
   void SetCommandSet(bool enabled);
+  // One line when standard time would use the meridian as the chosen city's longitude.
+  void WarnOfLongitudeAtMeridian();
 
   Shell& shell_;
   CadEnvironment cad_;
+  // The boxes the mesh-size read-out was worked out from (besides GB_toujiidx, GB_hyoukaidx).
+  std::string meshReadoutInputs_;
   bool kernelProgress_ = false;
   int heldCommands_ = 0;
   int commandDepth_ = 0;

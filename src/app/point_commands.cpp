@@ -32,6 +32,8 @@ inline constexpr const char* kNoPointData = "測定点データがありませ�
 // The grid columns of the shadow times: the total, then entry and exit 1-3.
 constexpr int kFirstResultColumn = 4;
 constexpr int kLastResultColumn = 10;
+// The shadow-time cell of a row whose run was stopped.
+constexpr const char* kStoppedMark = "中止";
 
 bool HasPointRow(const TStringGrid& grid) {
   for (int r = grid.RowCount() - 1; r >= 1; --r) {
@@ -276,7 +278,8 @@ void TForm1::GetTokuteiJikan() {
     for (int c = kFirstResultColumn; c <= kLastResultColumn; ++c) grid.SetCell(c, r, {});
   }
   FormRunMonitor monitor(*this);
-  if (RunPointTimes(workspace, params, monitor, rows) == PointTimeRunEnd::kStopped) {
+  const bool stopped = RunPointTimes(workspace, params, monitor, rows) == PointTimeRunEnd::kStopped;
+  if (stopped) {
     results.pointTimes.run = RunOutcome::Stopped();
     RecordOutcome(results.pointTimes.run);
   }
@@ -286,6 +289,9 @@ void TForm1::GetTokuteiJikan() {
     for (int c = kFirstResultColumn; c <= kLastResultColumn; ++c) {
       grid.SetCell(c, r, rows[i].record.cells[static_cast<std::size_t>(c - kFirstResultColumn)]);
     }
+    // The times so far are only part of the day: the total's cell says so, not a blank that
+    // reads like a point never shaded.
+    if (stopped) grid.SetCell(kFirstResultColumn, r, kStoppedMark);
   }
   EndPointTimeRun();
   results.pointTimes.rows = std::move(rows);

@@ -20,6 +20,7 @@
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/number_format.h"
+#include "geometry/point_ops.h"
 #include "sky/sky_points.h"
 #include "sky/sky_verdict.h"
 
@@ -33,10 +34,42 @@ inline constexpr const char* kNoSpacing =
     "測定点の間隔が決まりません．\n道路は幅員を、任意はピッチを正の数で入力して下さい．";
 inline constexpr const char* kNotALine = "線分またはポリラインを選択して下さい．";
 inline constexpr const char* kNoVerdict =
-    "計画と適合の天空率がありません．\n適合建物を取得して再計算して下さい．";
+    "計画と適合の天空率がありません．\n天空２で測定点を指示し、天空３の「適合建物取得」で適合建物を"
+    "取得して下さい．";
 inline constexpr const char* kPromptLineStart = "線の始点を指示 : ";
 inline constexpr const char* kPromptLineEnd = "線の終点を指示 : ";
 inline constexpr const char* kPromptPickLine = "線分またはポリラインを選択 : ";
+
+// The conforming building as a designer knows it: how many buildings (the edges that meet
+// at their ends, each set one) and the highest point, in metres.
+std::string ConformingCaption(const std::vector<TLineEnt>& edges) {
+  if (edges.empty()) return "適合建物: なし";
+  std::vector<std::size_t> parent(edges.size());
+  for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  const auto root = [&](std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  const auto meet = [](const TLineEnt& a, const TLineEnt& b) {
+    for (const TAcadPoint& p : {a.st, a.ed}) {
+      for (const TAcadPoint& q : {b.st, b.ed}) {
+        if (SamePoint3D(p, q, kSamePointTol)) return true;
+      }
+    }
+    return false;
+  };
+  double top = edges.front().st.z;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    top = std::max({top, edges[i].st.z, edges[i].ed.z});
+    for (std::size_t j = 0; j < i; ++j) {
+      if (meet(edges[i], edges[j])) parent[root(i)] = root(j);
+    }
+  }
+  std::size_t buildings = 0;
+  for (std::size_t i = 0; i < edges.size(); ++i) buildings += root(i) == i;
+  return "適合建物: " + std::to_string(buildings) + " 棟  最高 " + FormatFixed(top / 1000.0, 2) +
+         " m";
+}
 
 // Everything the placement reads from the boxes, read before the CAD is touched.
 struct RuleBoxes {
@@ -114,6 +147,11 @@ void PlacePoints(TForm1& f, CadSession& session, const RuleBoxes& b,
   grid.SetRowCount(last + 1 + static_cast<int>(points.size()));
   std::vector<SkyPointMark> marks;
   for (TAcadPoint& p : points) {
+    // To a thousandth of a millimetre, as a point drawn in the CAD stands: the grid shows
+    // "12962.963" like any other coordinate, not the division's fifteen digits, and the mark
+    // stands where the grid says.
+    p.x = std::round(p.x * 1000.0) / 1000.0;
+    p.y = std::round(p.y * 1000.0) / 1000.0;
     p.z = b.planeMetres * 1000.0;
     const int r = ++last;
     const std::string name = b.prefix + std::to_string(number++);
@@ -237,9 +275,7 @@ void TForm1::Button27Click() {
     }
     return RunOutcome{};
   });
-  Label28.Caption = workspace.ConformingEdges.empty()
-                        ? "適合建物: なし"
-                        : "適合建物: " + std::to_string(workspace.ConformingEdges.size()) + " 本";
+  Label28.Caption = ConformingCaption(workspace.ConformingEdges);
 }
 
 void TForm1::Button28Click() {
@@ -251,6 +287,13 @@ void TForm1::Button28Click() {
         textHeight = BoxToDouble(Edit38);
       })) {
     return;
+  }
+  if (!verdict && !workspace.ConformingEdges.empty() && !workspace.BuildingEdges.empty() &&
+      RowHasXY(StringGrid1, 1)) {
+    // The sky factors against the conforming building are what the table needs: worked out
+    // here rather than sending the designer to 天空２ for them.
+    Button9Click();
+    if (!RunCommand([&] { verdict = GridSkyVerdict(*this); })) return;
   }
   if (!verdict) {
     Refuse(kNoVerdict);

@@ -19,8 +19,8 @@ void AddRow(std::vector<ShadowZoneClass>& table, const char* row, const char* zo
             std::initializer_list<HourPairs> items, std::initializer_list<double> planes) {
   for (const HourPairs& p : items) {
     for (double plane : planes) {
-      table.push_back({row, zone, p.item, plane, p.first, p.second, p.firstHokkaido,
-                       p.secondHokkaido});
+      table.push_back(
+          {row, zone, p.item, plane, p.first, p.second, p.firstHokkaido, p.secondHokkaido});
     }
   }
 }
@@ -62,18 +62,18 @@ ShadowLimits LimitsOf(const ShadowZoneClass& zone, bool hokkaido) {
 
 std::string LimitsProblem(const ShadowLimits& l) {
   if (!(l.planeMetres >= 0.0 && l.planeMetres < 1000.0)) {
-    return "the measurement plane must be at least 0 m";
+    return "測定面の高さは 0 m 以上として下さい";
   }
   if (!(l.firstHour >= 8.0 && l.lastHour <= 16.0 && l.firstHour < l.lastHour)) {
-    return "the period must lie within 8-16 h and not be empty";
+    return "測定時間は 8 時から 16 時までの間で指定して下さい";
   }
   const double period = l.lastHour - l.firstHour;
   if (!(l.firstLimitHours > 0.0 && l.secondLimitHours > 0.0 && l.firstLimitHours <= period &&
         l.secondLimitHours <= period)) {
-    return "the limits must be longer than 0 h and not longer than the period";
+    return "規制時間は 0 時間より長く、測定時間以下として下さい";
   }
   if (l.secondLimitHours > l.firstLimitHours) {
-    return "the limit beyond 10 m must not be longer than the limit beyond 5 m";
+    return "10 m を超える範囲の規制時間は 5 m を超える範囲の規制時間以下として下さい";
   }
   return {};
 }

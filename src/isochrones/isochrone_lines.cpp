@@ -13,6 +13,9 @@ namespace vorn {
 
 namespace {
 
+// How many cells of a boundary walk go by between two looks at the window's messages.
+constexpr int kWalkStepsPerPump = 256;
+
 struct Cell {
   int c = 0;
   int r = 0;
@@ -250,9 +253,13 @@ LevelTraceResult TraceLevelContours(std::vector<std::uint16_t>& grid, BitRaster&
     Cell cur = s;
     int d = 0;
     TraceEnd end = TraceEnd::kStopped;
-    while (monitor.Running()) {
-      monitor.ProcessMessages();
-      if (!monitor.Running()) break;
+    for (int step = 0; monitor.Running(); ++step) {
+      // A step is a few comparisons: letting the window in at every one of them would cost
+      // far more than the walk itself, and a stop still ends the walk at once.
+      if (step % kWalkStepsPerPump == 0) {
+        monitor.ProcessMessages();
+        if (!monitor.Running()) break;
+      }
       cells.push_back(cur);
       contour.push_back(TTempPoint{0, CellPoint(cur.r, cur.c, n, p.x0, p.y0, p.cell), {}});
       std::size_t k = cells.size();

@@ -1,11 +1,13 @@
 #include "ui/control_bindings.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -184,6 +187,14 @@ Refresher BindComboBox(FormView& view, TComboBox& model, QComboBox* widget, Hand
     if (shown != items) {
       widget->clear();
       widget->addItems(items);
+      // The list that drops down as wide as its longest entry: the zone list's entries differ
+      // only at their ends (the plane height, the Hokkaido period).
+      const QFontMetrics metrics(widget->view()->font());
+      int widest = 0;
+      for (const QString& item : items) widest = std::max(widest, metrics.horizontalAdvance(item));
+      const int margins = 2 * widget->view()->frameWidth() + 4 * metrics.averageCharWidth() +
+                          widget->view()->verticalScrollBar()->sizeHint().width();
+      widget->view()->setMinimumWidth(std::max(widget->width(), widest + margins));
     }
     if (widget->currentIndex() != model.ItemIndex) widget->setCurrentIndex(model.ItemIndex);
     if (widget->currentText() != Q(model.Text)) widget->setEditText(Q(model.Text));

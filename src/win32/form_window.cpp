@@ -85,8 +85,8 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 // A box's typed characters go through the form's key filter; Enter reaches the box (and its
 // filter) instead of the keyboard navigation.
-LRESULT CALLBACK EditKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                              UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK EditKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR data) {
   auto* self = reinterpret_cast<FormWindow*>(data);
   switch (message) {
     case WM_GETDLGCODE: {
@@ -118,8 +118,8 @@ LRESULT CALLBACK EditKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 // The right mouse button on a control with a mouse-down handler asks the form whether to pop
 // the control's menu up.
-LRESULT CALLBACK RightClickProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK RightClickProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR data) {
   auto* self = reinterpret_cast<FormWindow*>(data);
   if (message == WM_RBUTTONDOWN) {
     if (FormWindow::View* view = self->Find(window)) self->OnRightClick(*view);
@@ -156,9 +156,9 @@ FormWindow::FormWindow(TForm1& form)
   RegisterClasses();
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_CONTROLPARENT | (form.StayOnTop ? WS_EX_TOPMOST : 0);
-  HWND created = CreateWindowExW(exStyle, kWindowClass, ToWide(form.Caption).c_str(), style,
-                                 form.Left, form.Top, 100, 100, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), this);
+  HWND created =
+      CreateWindowExW(exStyle, kWindowClass, ToWide(form.Caption).c_str(), style, form.Left,
+                      form.Top, 100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (created == nullptr) throw std::runtime_error("the main window cannot be created");
   window_ = created;
   dpi_ = WindowDpi(window_);
@@ -226,8 +226,12 @@ UINT FormWindow::MenuCommand(const TMenuItem& item) const {
 
 void FormWindow::RefreshMenus() {
   const auto items = FormMenuItems();
+  shownMenuItems_.resize(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const TMenuItem& item = form_.*items[i].item;
+    std::optional<TMenuItem>& shown = shownMenuItems_[i];
+    if (shown && shown->Caption == item.Caption && shown->Enabled == item.Enabled) continue;
+    shown = item;
     HMENU menu = Menu(std::string(items[i].menu));
     const UINT id = kFirstMenuCommand + static_cast<UINT>(i);
     if (item.Caption != "-") {
@@ -296,6 +300,7 @@ FormWindow::View* FormWindow::Find(HWND window) {
 }
 
 void FormWindow::ShowPage(int page) {
+  if (View* tabs = Find(tabs_)) tabs->shown.index = page;
   for (size_t i = 0; i < pages_.size(); ++i) {
     ShowWindow(pages_[i], static_cast<int>(i) == page ? SW_SHOWNA : SW_HIDE);
   }
@@ -314,8 +319,11 @@ void FormWindow::SelectPage(int page) {
 
 void FormWindow::Refresh() {
   refreshing_ = true;
-  const std::wstring caption = ToWide(form_.Caption);
-  if (WindowText(window_) != caption) SetWindowTextW(window_, caption.c_str());
+  if (shownCaption_ != form_.Caption) {
+    shownCaption_ = form_.Caption;
+    const std::wstring caption = ToWide(form_.Caption);
+    if (WindowText(window_) != caption) SetWindowTextW(window_, caption.c_str());
+  }
   for (const auto& view : views_) RefreshControl(*view);
   RefreshMenus();
   refreshing_ = false;
@@ -378,7 +386,9 @@ void FormWindow::OnCommand(HWND control, int code, int id) {
   switch (c.kind) {
     case ControlKind::Edit:
       if (code == EN_CHANGE) {
-        (form_.*std::get<TEdit TForm1::*>(c.member)).Text = ToUtf8(WindowText(control));
+        TEdit& model = form_.*std::get<TEdit TForm1::*>(c.member);
+        model.Text = ToUtf8(WindowText(control));
+        view->shown.text = model.Text;
         call(c.on.change);
       }
       break;
@@ -391,8 +401,9 @@ void FormWindow::OnCommand(HWND control, int code, int id) {
       break;
     case ControlKind::CheckBox:
       if (code == BN_CLICKED) {
-        (form_.*std::get<TCheckBox TForm1::*>(c.member)).Checked =
-            SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        TCheckBox& model = form_.*std::get<TCheckBox TForm1::*>(c.member);
+        model.Checked = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        view->shown.checked = model.Checked;
         call(c.on.click);
       }
       break;
@@ -400,8 +411,11 @@ void FormWindow::OnCommand(HWND control, int code, int id) {
       if (code == BN_CLICKED) {
         const auto item = std::find(view->items.begin(), view->items.end(), control);
         if (item == view->items.end()) break;
-        (form_.*std::get<TRadioGroup TForm1::*>(c.member))
-            .SetItemIndex(static_cast<int>(item - view->items.begin()));
+        // The radio buttons check themselves; a handler that puts the choice back has them
+        // follow it at the refresh.
+        TRadioGroup& model = form_.*std::get<TRadioGroup TForm1::*>(c.member);
+        model.SetItemIndex(static_cast<int>(item - view->items.begin()));
+        view->shown.index = static_cast<int>(item - view->items.begin());
         call(c.on.click);
       }
       break;
@@ -412,10 +426,14 @@ void FormWindow::OnCommand(HWND control, int code, int id) {
         model.Text = model.ItemIndex >= 0 && model.ItemIndex < static_cast<int>(model.Items.size())
                          ? model.Items[model.ItemIndex]
                          : std::string();
+        view->shown.index = model.ItemIndex;
+        view->shown.text.reset();
         call(c.on.change);
       } else if (code == CBN_EDITCHANGE) {
         model.Text = ToUtf8(WindowText(control));
         model.ItemIndex = -1;
+        view->shown.text = model.Text;
+        view->shown.index.reset();
         call(nullptr);
       }
       break;
@@ -450,6 +468,7 @@ LRESULT FormWindow::OnNotify(const NMHDR& header) {
         }
         TStringGrid& model = form_.*std::get<TStringGrid TForm1::*>(c.member);
         model.Row = change.iItem + model.FixedRows;
+        view->shown.index = change.iItem;
         RunHandler([this, handler = c.on.selectRow] {
           if (handler != nullptr) (form_.*handler)();
         });

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ class FormWindow {
 
   HWND Handle() const { return window_; }
   void Show(int showCommand = SW_SHOWNORMAL);
-  // Copies the whole form into the controls.
+  // Brings the controls up to date with the form: only what changed since the last refresh
+  // reaches the window system.
   void Refresh();
   // The window of a control of the form ("Edit3", "Button3", "StringGrid1", ...), or null.
   HWND Control(const std::string& name) const;
@@ -114,6 +116,9 @@ class FormWindow {
   std::map<HWND, View*> byWindow_;
   std::vector<std::pair<const FormControl*, HWND>> texts_;
   std::map<std::string, HMENU> menus_;
+  // What the caption and the menus' items show, so that a refresh touches only what changed.
+  std::string shownCaption_;
+  std::vector<std::optional<TMenuItem>> shownMenuItems_;
   HFONT font_ = nullptr;
   std::wstring fontFace_;
   int dpi_ = 96;

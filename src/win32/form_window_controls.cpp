@@ -13,20 +13,21 @@ constexpr int32_t kNoColour = -1;
 // Room beside a grid cell's text: the list view's margins and its grid line.
 constexpr int kCellPadding = 14;
 
-COLORREF ToColorRef(int32_t rgb) {
-  return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
-}
+COLORREF ToColorRef(int32_t rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
 
 void PaintContainer(HWND window, HDC dc) {
-  const auto* look = reinterpret_cast<const ContainerLook*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  const auto* look =
+      reinterpret_cast<const ContainerLook*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   RECT area;
   GetClientRect(window, &area);
   const bool coloured = look != nullptr && look->colour != kNoColour;
-  HBRUSH brush = coloured ? CreateSolidBrush(ToColorRef(look->colour)) : GetSysColorBrush(COLOR_BTNFACE);
+  HBRUSH brush =
+      coloured ? CreateSolidBrush(ToColorRef(look->colour)) : GetSysColorBrush(COLOR_BTNFACE);
   FillRect(dc, &area, brush);
   if (coloured) DeleteObject(brush);
   if (look == nullptr || !look->framed) return;
-  const HGDIOBJ oldFont = SelectObject(dc, look->font ? look->font : GetStockObject(DEFAULT_GUI_FONT));
+  const HGDIOBJ oldFont =
+      SelectObject(dc, look->font ? look->font : GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   RECT frame = area;
@@ -52,11 +53,6 @@ void EnableIfDifferent(HWND window, bool enabled) {
   if ((IsWindowEnabled(window) != FALSE) != enabled) EnableWindow(window, enabled ? TRUE : FALSE);
 }
 
-void ShowIfDifferent(HWND window, bool visible) {
-  const bool shown = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
-  if (shown != visible) ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE);
-}
-
 void SetCheckIfDifferent(HWND button, bool checked) {
   const WPARAM state = checked ? BST_CHECKED : BST_UNCHECKED;
   if (static_cast<WPARAM>(SendMessageW(button, BM_GETCHECK, 0, 0)) != state) {
@@ -64,21 +60,40 @@ void SetCheckIfDifferent(HWND button, bool checked) {
   }
 }
 
-std::wstring ListViewText(HWND list, int item, int column) {
-  wchar_t text[512] = {};
-  ListView_GetItemText(list, item, column, text, 512);
-  return text;
+// The width of the widest of the texts in the font, in pixels.
+int WidestText(HWND window, HFONT font, const std::vector<std::string>& texts) {
+  HDC dc = GetDC(window);
+  const HGDIOBJ old = SelectObject(dc, font);
+  int widest = 0;
+  for (const std::string& text : texts) {
+    const std::wstring wide = ToWide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return widest;
 }
 
-void SetListViewText(HWND list, int item, int column, std::string_view text) {
-  std::wstring wide = ToWide(text);
-  if (ListViewText(list, item, column) != wide) ListView_SetItemText(list, item, column, wide.data());
+// Whether the value differs from what the control shows, which it then records as shown.
+template <class T>
+bool Changes(std::optional<T>& shown, const T& now) {
+  if (shown && *shown == now) return false;
+  shown = now;
+  return true;
+}
+
+void ShowText(ShownState& shown, HWND window, const std::string& text) {
+  if (Changes(shown.text, text)) SetTextIfDifferent(window, text);
+}
+
+void ShowEnabled(ShownState& shown, HWND window, bool enabled) {
+  if (Changes(shown.enabled, enabled)) EnableIfDifferent(window, enabled);
 }
 
 // The glyph a speed button shows when it has no caption.
-std::wstring GlyphText(Glyph glyph) {
-  return glyph == Glyph::ArrowDown ? L"\u25BC" : L"";
-}
+std::wstring GlyphText(Glyph glyph) { return glyph == Glyph::ArrowDown ? L"\u25BC" : L""; }
 
 // Image2: the model's pixels as they are, stretched to the control on a scaled screen.
 void PaintPreview(HWND window, HDC dc) {
@@ -136,7 +151,8 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       }
       return 0;
     case WM_GETFONT: {
-      const auto* look = reinterpret_cast<const ContainerLook*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      const auto* look =
+          reinterpret_cast<const ContainerLook*>(GetWindowLongPtrW(window, GWLP_USERDATA));
       return reinterpret_cast<LRESULT>(look != nullptr ? look->font : nullptr);
     }
     case WM_ERASEBKGND:
@@ -228,16 +244,19 @@ void FormWindow::CreateControl(const FormControl& c) {
       break;
     case ControlKind::Button:
     case ControlKind::SpeedButton:
-      view->window = make(0, WC_BUTTONW, GlyphText(c.glyph), WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY);
+      view->window =
+          make(0, WC_BUTTONW, GlyphText(c.glyph), WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY);
       if (c.on.mouseDown != nullptr) {
-        SetWindowSubclass(view->window, RightClickProc, kRightClick, reinterpret_cast<DWORD_PTR>(this));
+        SetWindowSubclass(view->window, RightClickProc, kRightClick,
+                          reinterpret_cast<DWORD_PTR>(this));
       }
       break;
     case ControlKind::CheckBox:
       view->window = make(0, WC_BUTTONW, L"", WS_TABSTOP | BS_AUTOCHECKBOX | BS_NOTIFY);
       break;
     case ControlKind::ComboBox:
-      view->window = make(0, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
+      view->window =
+          make(0, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
       break;
     case ControlKind::CheckListBox:
       // An owner-drawn list in columns, each item with its check box, as the native control.
@@ -254,7 +273,8 @@ void FormWindow::CreateControl(const FormControl& c) {
       texts_.emplace_back(&c, view->window);
       break;
     case ControlKind::UpDown:
-      view->window = make(0, UPDOWN_CLASSW, L"", c.orientation == Orientation::Horizontal ? UDS_HORZ : 0);
+      view->window =
+          make(0, UPDOWN_CLASSW, L"", c.orientation == Orientation::Horizontal ? UDS_HORZ : 0);
       // A rising range: the upper (or right) arrow steps up. The form keeps the position.
       SendMessageW(view->window, UDM_SETRANGE32, 0, 100);
       break;
@@ -357,18 +377,17 @@ void FormWindow::Layout() {
 void FormWindow::RefreshControl(View& view) {
   const FormControl& c = *view.c;
   HWND w = view.window;
+  ShownState& shown = view.shown;
   switch (c.kind) {
     case ControlKind::PageControl: {
       const int page = form_.PageControl1.ActivePageIndex;
-      if (TabCtrl_GetCurSel(tabs_) != page || !IsWindowVisible(PageWindow(page))) ShowPage(page);
+      if (Changes(shown.index, page)) ShowPage(page);
       break;
     }
     case ControlKind::ProgressBar: {
       const TProgressBar& m = form_.*std::get<TProgressBar TForm1::*>(c.member);
-      if (static_cast<int>(SendMessageW(w, PBM_GETRANGE, FALSE, 0)) != m.Max) {
-        SendMessageW(w, PBM_SETRANGE32, 0, std::max(m.Max, 0));
-      }
-      if (static_cast<int>(SendMessageW(w, PBM_GETPOS, 0, 0)) != m.Position) {
+      if (Changes(shown.maximum, m.Max)) SendMessageW(w, PBM_SETRANGE32, 0, std::max(m.Max, 0));
+      if (Changes(shown.position, m.Position)) {
         SendMessageW(w, PBM_SETPOS, static_cast<WPARAM>(m.Position), 0);
       }
       break;
@@ -383,15 +402,14 @@ void FormWindow::RefreshControl(View& view) {
     }
     case ControlKind::GroupBox:
       if (!std::holds_alternative<std::monostate>(c.member)) {
-        SetTextIfDifferent(w, (form_.*std::get<TGroupBox TForm1::*>(c.member)).Caption);
+        ShowText(shown, w, (form_.*std::get<TGroupBox TForm1::*>(c.member)).Caption);
       }
       break;
     case ControlKind::Edit: {
       const TEdit& m = form_.*std::get<TEdit TForm1::*>(c.member);
-      SetTextIfDifferent(w, m.Text);
-      EnableIfDifferent(w, m.Enabled);
-      const bool readOnly = (GetWindowLongPtrW(w, GWL_STYLE) & ES_READONLY) != 0;
-      if (readOnly != m.ReadOnly) SendMessageW(w, EM_SETREADONLY, m.ReadOnly, 0);
+      ShowText(shown, w, m.Text);
+      ShowEnabled(shown, w, m.Enabled);
+      if (Changes(shown.readOnly, m.ReadOnly)) SendMessageW(w, EM_SETREADONLY, m.ReadOnly, 0);
       SetHint(view, m.Hint);
       break;
     }
@@ -399,77 +417,80 @@ void FormWindow::RefreshControl(View& view) {
     case ControlKind::SpeedButton: {
       const TButton& m = form_.*std::get<TButton TForm1::*>(c.member);
       // Buttons drawn with a glyph keep it; their caption is empty.
-      if (!m.Caption.empty()) SetTextIfDifferent(w, m.Caption);
-      EnableIfDifferent(w, m.Enabled);
-      ShowIfDifferent(w, m.Visible);
+      if (!m.Caption.empty()) ShowText(shown, w, m.Caption);
+      ShowEnabled(shown, w, m.Enabled);
+      if (Changes(shown.visible, m.Visible)) ShowWindow(w, m.Visible ? SW_SHOWNA : SW_HIDE);
       SetHint(view, m.Hint);
       break;
     }
     case ControlKind::CheckBox: {
       const TCheckBox& m = form_.*std::get<TCheckBox TForm1::*>(c.member);
-      SetTextIfDifferent(w, m.Caption);
-      SetCheckIfDifferent(w, m.Checked);
-      EnableIfDifferent(w, m.Enabled);
+      ShowText(shown, w, m.Caption);
+      if (Changes(shown.checked, m.Checked)) SetCheckIfDifferent(w, m.Checked);
+      ShowEnabled(shown, w, m.Enabled);
       SetHint(view, m.Hint);
       break;
     }
     case ControlKind::RadioGroup: {
       const TRadioGroup& m = form_.*std::get<TRadioGroup TForm1::*>(c.member);
-      SetTextIfDifferent(w, m.Caption);
-      for (size_t i = 0; i < view.items.size(); ++i) {
-        SetCheckIfDifferent(view.items[i], static_cast<int>(i) == m.ItemIndex);
-        EnableIfDifferent(view.items[i], m.Enabled);
+      ShowText(shown, w, m.Caption);
+      if (Changes(shown.index, m.ItemIndex)) {
+        for (size_t i = 0; i < view.items.size(); ++i) {
+          SetCheckIfDifferent(view.items[i], static_cast<int>(i) == m.ItemIndex);
+        }
+      }
+      if (Changes(shown.enabled, m.Enabled)) {
+        for (HWND item : view.items) EnableIfDifferent(item, m.Enabled);
       }
       break;
     }
     case ControlKind::ComboBox: {
       const TComboBox& m = form_.*std::get<TComboBox TForm1::*>(c.member);
-      bool same = static_cast<size_t>(SendMessageW(w, CB_GETCOUNT, 0, 0)) == m.Items.size();
-      for (size_t i = 0; same && i < m.Items.size(); ++i) {
-        wchar_t text[256] = {};
-        if (SendMessageW(w, CB_GETLBTEXTLEN, i, 0) < 256) {
-          SendMessageW(w, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        }
-        same = text == ToWide(m.Items[i]);
-      }
-      if (!same) {
+      if (Changes(shown.items, m.Items)) {
         SendMessageW(w, CB_RESETCONTENT, 0, 0);
         for (const auto& item : m.Items) {
           SendMessageW(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
         }
+        // The list that drops down as wide as its longest entry.
+        SendMessageW(w, CB_SETDROPPEDWIDTH,
+                     static_cast<WPARAM>(WidestText(w, font_, m.Items) + Px(24)), 0);
+        shown.index.reset();
+        shown.text.reset();
       }
-      if (static_cast<int>(SendMessageW(w, CB_GETCURSEL, 0, 0)) != m.ItemIndex) {
+      if (Changes(shown.index, m.ItemIndex)) {
         SendMessageW(w, CB_SETCURSEL, static_cast<WPARAM>(m.ItemIndex), 0);
+        shown.text.reset();
       }
-      SetTextIfDifferent(w, m.Text);
+      ShowText(shown, w, m.Text);
       SetHint(view, m.Hint);
       break;
     }
     case ControlKind::CheckListBox: {
       const TCheckListBox& m = form_.*std::get<TCheckListBox TForm1::*>(c.member);
       const int count = static_cast<int>(m.Items.size());
-      if (static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0)) != count) {
+      if (Changes(shown.items, m.Items)) {
         SendMessageW(w, LB_RESETCONTENT, 0, 0);
         for (const auto& item : m.Items) {
           SendMessageW(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
         }
+        shown.checks.assign(m.Items.size(), false);
       }
       // Each item's check mark is its item data, which the drawing shows.
       for (int i = 0; i < count; ++i) {
-        const LRESULT checked = i < static_cast<int>(m.Checked.size()) && m.Checked[i] ? 1 : 0;
-        if (SendMessageW(w, LB_GETITEMDATA, i, 0) != checked) {
-          SendMessageW(w, LB_SETITEMDATA, i, checked);
-          RECT item;
-          if (SendMessageW(w, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item)) != LB_ERR) {
-            InvalidateRect(w, &item, FALSE);
-          }
+        const bool checked = i < static_cast<int>(m.Checked.size()) && m.Checked[i];
+        if (shown.checks[i] == checked) continue;
+        shown.checks[i] = checked;
+        SendMessageW(w, LB_SETITEMDATA, i, checked ? 1 : 0);
+        RECT item;
+        if (SendMessageW(w, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item)) != LB_ERR) {
+          InvalidateRect(w, &item, FALSE);
         }
       }
-      EnableIfDifferent(w, m.Enabled);
+      ShowEnabled(shown, w, m.Enabled);
       break;
     }
     case ControlKind::Label:
-      SetTextIfDifferent(w, (form_.*std::get<TLabel TForm1::*>(c.member)).Caption);
+      ShowText(shown, w, (form_.*std::get<TLabel TForm1::*>(c.member)).Caption);
       break;
     case ControlKind::UpDown:
       SetHint(view, (form_.*std::get<TUpDown TForm1::*>(c.member)).Hint);
@@ -484,76 +505,106 @@ void FormWindow::RefreshControl(View& view) {
   }
 }
 
-void FormWindow::RefreshGrid(View& view, const TStringGrid& m) {
-  HWND w = view.window;
-  HWND header = ListView_GetHeader(w);
+namespace {
+
+// Keeps the grid's columns and list items as many as the model's, the new ones empty; true
+// when their number changed.
+bool MatchGridShape(HWND w, ShownState& shown, const TStringGrid& m, int defaultWidth) {
   const int cols = m.ColCount();
-  bool filled = false;
-  while (Header_GetItemCount(header) > cols) ListView_DeleteColumn(w, Header_GetItemCount(header) - 1);
-  for (int c = 0; c < cols; ++c) {
-    std::wstring title = ToWide(m.Cells(c, 0));
-    if (c >= Header_GetItemCount(header)) {
-      LVCOLUMNW column{};
-      column.mask = LVCF_TEXT | LVCF_WIDTH;
-      column.pszText = title.data();
-      column.cx = Px(m.DefaultColWidth);
-      ListView_InsertColumn(w, c, &column);
-      filled = true;
-      continue;
-    }
-    wchar_t shown[256] = {};
+  const int rows = m.RowCount();
+  const bool same = shown.columns == cols && static_cast<int>(shown.cells.size()) == rows;
+  while (shown.columns > cols) ListView_DeleteColumn(w, --shown.columns);
+  for (; shown.columns < cols; ++shown.columns) {
     LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = shown;
-    column.cchTextMax = 256;
-    ListView_GetColumn(w, c, &column);
-    if (title != shown) {
-      column.pszText = title.data();
-      ListView_SetColumn(w, c, &column);
-      filled = true;
-    }
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t*>(L"");
+    column.cx = defaultWidth;
+    ListView_InsertColumn(w, shown.columns, &column);
   }
-  const int rows = std::max(m.RowCount() - m.FixedRows, 0);
-  while (ListView_GetItemCount(w) > rows) ListView_DeleteItem(w, ListView_GetItemCount(w) - 1);
-  for (int r = ListView_GetItemCount(w); r < rows; ++r) {
+  const int items = std::max(rows - m.FixedRows, 0);
+  for (int shownItems = ListView_GetItemCount(w); shownItems > items; --shownItems) {
+    ListView_DeleteItem(w, shownItems - 1);
+  }
+  for (int r = ListView_GetItemCount(w); r < items; ++r) {
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = r;
     item.pszText = const_cast<wchar_t*>(L"");
     ListView_InsertItem(w, &item);
-    filled = true;
   }
+  shown.cells.resize(static_cast<size_t>(rows));
+  shown.cellWidths.resize(static_cast<size_t>(rows));
   for (int r = 0; r < rows; ++r) {
+    shown.cells[r].resize(static_cast<size_t>(cols));
+    shown.cellWidths[r].resize(static_cast<size_t>(cols));
+  }
+  shown.columnWidths.resize(static_cast<size_t>(cols), defaultWidth);
+  return !same;
+}
+
+void ShowGridCell(HWND w, const TStringGrid& m, int col, int row, const std::wstring& text) {
+  if (row == 0) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<wchar_t*>(text.c_str());
+    ListView_SetColumn(w, col, &column);
+  } else if (row >= m.FixedRows) {
+    ListView_SetItemText(w, row - m.FixedRows, col, const_cast<wchar_t*>(text.c_str()));
+  }
+}
+
+}  // namespace
+
+void FormWindow::RefreshGrid(View& view, const TStringGrid& m) {
+  HWND w = view.window;
+  ShownState& shown = view.shown;
+  const int cols = m.ColCount();
+  const int rows = m.RowCount();
+  const bool reshaped = MatchGridShape(w, shown, m, Px(m.DefaultColWidth));
+  // Only the cells that changed are sent and measured again.
+  std::vector<bool> remeasure(static_cast<size_t>(cols),
+                              reshaped || shown.modelWidths != m.ColWidths);
+  HDC dc = nullptr;
+  HGDIOBJ oldFont = nullptr;
+  for (int r = 0; r < rows; ++r) {
+    const std::vector<std::string>& row = m.Rows(r);
+    if (row == shown.cells[r]) continue;
     for (int c = 0; c < cols; ++c) {
-      const std::string text = m.Cells(c, r + m.FixedRows);
-      if (ListViewText(w, r, c) != ToWide(text)) {
-        SetListViewText(w, r, c, text);
-        filled = true;
+      if (row[c] == shown.cells[r][c]) continue;
+      shown.cells[r][c] = row[c];
+      const std::wstring text = ToWide(row[c]);
+      ShowGridCell(w, m, c, r, text);
+      if (dc == nullptr) {
+        dc = GetDC(w);
+        oldFont = SelectObject(dc, font_);
       }
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      shown.cellWidths[r][c] = size.cx;
+      remeasure[c] = true;
     }
+  }
+  if (dc != nullptr) {
+    SelectObject(dc, oldFont);
+    ReleaseDC(w, dc);
   }
   // The model's widths, or wider where a cell or the header needs more room, so that no
   // number is cut.
-  if (filled || view.appliedWidths != m.ColWidths) {
-    HDC dc = GetDC(w);
-    const HGDIOBJ oldFont = SelectObject(dc, font_);
-    for (int c = 0; c < cols && c < static_cast<int>(m.ColWidths.size()); ++c) {
-      int widest = 0;
-      for (int r = 0; r < m.RowCount(); ++r) {
-        const std::wstring text = ToWide(m.Cells(c, r));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        widest = std::max<int>(widest, size.cx);
-      }
-      ListView_SetColumnWidth(w, c, std::max(Px(m.ColWidths[c]), widest + Px(kCellPadding)));
+  for (int c = 0; c < cols && c < static_cast<int>(m.ColWidths.size()); ++c) {
+    if (!remeasure[c]) continue;
+    int widest = 0;
+    for (int r = 0; r < rows; ++r) widest = std::max(widest, shown.cellWidths[r][c]);
+    const int width = std::max(Px(m.ColWidths[c]), widest + Px(kCellPadding));
+    if (shown.columnWidths[c] != width) {
+      ListView_SetColumnWidth(w, c, width);
+      shown.columnWidths[c] = width;
     }
-    SelectObject(dc, oldFont);
-    ReleaseDC(w, dc);
-    view.appliedWidths = m.ColWidths;
   }
+  shown.modelWidths = m.ColWidths;
+  const int items = std::max(rows - m.FixedRows, 0);
   const int selected = m.Row - m.FixedRows;
-  if (selected >= 0 && selected < rows &&
-      (ListView_GetItemState(w, selected, LVIS_SELECTED) & LVIS_SELECTED) == 0) {
+  if (reshaped) shown.index.reset();
+  if (Changes(shown.index, selected) && selected >= 0 && selected < items) {
     ListView_SetItemState(w, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(w, selected, FALSE);
   }
@@ -567,14 +618,14 @@ void FormWindow::DrawCheckItem(const DRAWITEMSTRUCT& item) const {
   const bool disabled = (item.itemState & ODS_DISABLED) != 0;
   FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   const int side = std::min<int>(item.rcItem.bottom - item.rcItem.top - 2, Px(13));
-  RECT box{item.rcItem.left + Px(2), item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - side) / 2,
-           0, 0};
+  RECT box{item.rcItem.left + Px(2),
+           item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - side) / 2, 0, 0};
   box.right = box.left + side;
   box.bottom = box.top + side;
   const bool checked = SendMessageW(item.hwndItem, LB_GETITEMDATA, item.itemID, 0) == 1;
-  DrawFrameControl(dc, &box, DFC_BUTTON,
-                   DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0) |
-                       (disabled ? DFCS_INACTIVE : 0));
+  DrawFrameControl(
+      dc, &box, DFC_BUTTON,
+      DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0) | (disabled ? DFCS_INACTIVE : 0));
   const auto length = SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0);
   std::wstring text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
   SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
@@ -582,8 +633,9 @@ void FormWindow::DrawCheckItem(const DRAWITEMSTRUCT& item) const {
   RECT place = item.rcItem;
   place.left = box.right + Px(3);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT
-                                        : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetTextColor(dc, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                               : selected ? COLOR_HIGHLIGHTTEXT
+                                          : COLOR_WINDOWTEXT));
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &item.rcItem);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,36 @@ inline constexpr UINT_PTR kEditKeys = 1;
 inline constexpr UINT_PTR kRightClick = 2;
 inline constexpr UINT_PTR kCheckList = 3;
 
+// What a control shows now, as the window was last told or as the user changed it: a refresh
+// compares the model with this record, not with the window, so that an unchanged control costs
+// no call into the window system (a pump during a run refreshes the whole form).
+struct ShownState {
+  std::optional<std::string> text;  // a box's text, a caption
+  std::optional<bool> enabled;
+  std::optional<bool> visible;
+  std::optional<bool> checked;
+  std::optional<bool> readOnly;
+  std::optional<int> index;  // a radio group's or a combo box's item, a grid's selected row
+  std::optional<std::vector<std::string>> items;
+  std::vector<bool> checks;
+  std::optional<int> maximum;
+  std::optional<int> position;
+  // A grid: its columns, its cells by the model's rows (the header first) and each cell's
+  // text width in pixels.
+  int columns = 0;
+  std::vector<std::vector<std::string>> cells;
+  std::vector<std::vector<int>> cellWidths;
+  std::vector<int> columnWidths;
+  std::vector<int> modelWidths;
+};
+
 struct FormWindow::View {
   const FormControl* c = nullptr;
   HWND window = nullptr;
   std::vector<HWND> items;  // a radio group's buttons
   std::unique_ptr<ContainerLook> look;
   std::string hint;  // the tooltip shown
-  std::vector<int> appliedWidths;
+  ShownState shown;
   TImage shownImage;
 };
 
@@ -42,8 +66,8 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK EditKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR data);
-LRESULT CALLBACK RightClickProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR, DWORD_PTR data);
+LRESULT CALLBACK RightClickProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR data);
 LRESULT CALLBACK CheckListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR data);
 

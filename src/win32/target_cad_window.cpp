@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "app/key_filter.h"
 #include "win32/wide_text.h"
@@ -43,6 +46,36 @@ struct Dialog {
   }
 };
 
+}  // namespace
+
+TabStop TargetListTabStop(HWND list, const std::vector<std::string>& lines) {
+  HDC dc = GetDC(list);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  // A list box counts its tab stops in quarters of its font's average width of the letters.
+  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  SIZE letters{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &letters);
+  const int average = std::max<int>((letters.cx / 26 + 1) / 2, 1);
+  int widest = 0;
+  for (const std::string& line : lines) {
+    const std::wstring name = ToWide(SplitTargetLine(line).name);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  const int wanted = widest + 2 * average;
+  TabStop stop;
+  stop.quarters = (wanted * 4 + average - 1) / average;
+  stop.pixels = stop.quarters * average / 4;
+  stop.widestName = widest;
+  return stop;
+}
+
+namespace {
+
 void SetText(HWND window, const std::string& text) {
   const std::wstring wide = ToWide(text);
   if (WindowText(window) != wide) SetWindowTextW(window, wide.c_str());
@@ -62,6 +95,9 @@ void Dialog::Refresh() {
   }
   if (!same) {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    // The ProgIDs in one column after the longest name.
+    INT stop = TargetListTabStop(list, form.ListBox1.Items).quarters;
+    SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
     for (const auto& item : form.ListBox1.Items) {
       SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
     }
@@ -107,7 +143,8 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       const auto control = reinterpret_cast<HWND>(lParam);
       const int code = HIWORD(wParam);
       if (control == dialog->list && code == LBN_SELCHANGE) {
-        dialog->form.ListBox1.ItemIndex = static_cast<int>(SendMessageW(control, LB_GETCURSEL, 0, 0));
+        dialog->form.ListBox1.ItemIndex =
+            static_cast<int>(SendMessageW(control, LB_GETCURSEL, 0, 0));
         dialog->Run(&TTargetCADForm::ListBox1Click);
       } else if (control == dialog->edit1 && code == EN_CHANGE) {
         dialog->form.Edit1.Text = ToUtf8(WindowText(control));
@@ -146,7 +183,9 @@ void RunTargetCadDialog(TTargetCADForm& form, HWND owner, HFONT font) {
   (void)registered;
 
   const UINT dpi = owner != nullptr ? GetDpiForWindow(owner) : GetDpiForSystem();
-  const auto px = [dpi](int units) { return MulDiv(units, dpi > 0 ? static_cast<int>(dpi) : 96, 96); };
+  const auto px = [dpi](int units) {
+    return MulDiv(units, dpi > 0 ? static_cast<int>(dpi) : 96, 96);
+  };
 
   Dialog dialog{form};
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -156,19 +195,22 @@ void RunTargetCadDialog(TTargetCADForm& form, HWND owner, HFONT font) {
   if (owner != nullptr) GetWindowRect(owner, &ownerPlace);
   const int width = outer.right - outer.left;
   const int height = outer.bottom - outer.top;
-  dialog.window = CreateWindowExW(
-      WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOPMOST, kTargetCadClass, L"", style,
-      (ownerPlace.left + ownerPlace.right - width) / 2, (ownerPlace.top + ownerPlace.bottom - height) / 2,
-      width, height, owner, nullptr, instance, nullptr);
+  dialog.window =
+      CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOPMOST, kTargetCadClass,
+                      L"", style, (ownerPlace.left + ownerPlace.right - width) / 2,
+                      (ownerPlace.top + ownerPlace.bottom - height) / 2, width, height, owner,
+                      nullptr, instance, nullptr);
   if (dialog.window == nullptr) return;
   SetWindowLongPtrW(dialog.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&dialog));
-  const auto make = [&](const wchar_t* cls, DWORD style, DWORD exStyle, int x, int y, int w, int h) {
+  const auto make = [&](const wchar_t* cls, DWORD style, DWORD exStyle, int x, int y, int w,
+                        int h) {
     HWND control = CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_VISIBLE | style, px(x), px(y),
                                    px(w), px(h), dialog.window, nullptr, instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return control;
   };
-  dialog.list = make(WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+  dialog.list = make(WC_LISTBOXW,
+                     WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_USETABSTOPS,
                      WS_EX_CLIENTEDGE, 8, 8, 299, 176);
   dialog.label1 = make(WC_STATICW, SS_LEFT | SS_NOPREFIX, 0, 8, 190, 299, 16);
   dialog.edit1 = make(WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 8, 206, 299, 20);

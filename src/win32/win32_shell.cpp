@@ -1,5 +1,6 @@
 #include "win32/win32_shell.h"
 
+#include <chrono>
 #include <vector>
 
 #include "cad/com/win32_desktop.h"
@@ -44,14 +45,18 @@ void Win32Shell::SetMainWindow(HWND window, std::function<void()> refresh,
 }
 
 void Win32Shell::ShowMessage(std::string_view caption, std::string_view text) {
+  pumpDue_ = true;
   MessageBoxW(mainWindow_, ToWide(text).c_str(), ToWide(caption).c_str(), MB_OK | MB_TASKMODAL);
 }
 
 void Win32Shell::MinimizeMainWindow() {
-  if (mainWindow_ != nullptr) cad::com::Win32MainWindow(reinterpret_cast<int64_t>(mainWindow_)).Minimize();
+  pumpDue_ = true;
+  if (mainWindow_ != nullptr)
+    cad::com::Win32MainWindow(reinterpret_cast<int64_t>(mainWindow_)).Minimize();
 }
 
 void Win32Shell::RestoreMainWindow() {
+  pumpDue_ = true;
   if (mainWindow_ == nullptr) return;
   cad::com::Win32MainWindow(reinterpret_cast<int64_t>(mainWindow_)).Restore();
   SetForegroundWindow(mainWindow_);
@@ -63,8 +68,15 @@ bool Win32Shell::IsMainWindowNormal() const {
 }
 
 void Win32Shell::ProcessMessages() {
-  if (refresh_) refresh_();
-  PumpWaitingMessages(preTranslate_);
+  // A run calls this at every step of its loops, thousands of times a second; the window needs
+  // a refresh and the stop button a look only as often as a person can notice.
+  const auto now = std::chrono::steady_clock::now();
+  if (pumpDue_ || now - lastPump_ >= kPumpInterval) {
+    pumpDue_ = false;
+    lastPump_ = now;
+    if (refresh_) refresh_();
+    PumpWaitingMessages(preTranslate_);
+  }
 }
 
 void Win32Shell::SetClipboardText(std::string_view text) {

@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -17,6 +18,8 @@ namespace vorn::win32 {
 
 class Win32Shell : public Shell {
  public:
+  static constexpr std::chrono::milliseconds kPumpInterval{50};
+
   Win32Shell();
 
   // The main window, how to bring it up to date with the form (called before pending
@@ -32,6 +35,8 @@ class Win32Shell : public Shell {
   void MinimizeMainWindow() override;
   void RestoreMainWindow() override;
   bool IsMainWindowNormal() const override;
+  // Refreshes the window and handles the waiting messages, at most once per kPumpInterval;
+  // the first call after the window was minimised or restored or a message shown always does.
   void ProcessMessages() override;
   void SetClipboardText(std::string_view text) override;
   void Sleep(int milliseconds) override;
@@ -48,6 +53,8 @@ class Win32Shell : public Shell {
   HFONT font_ = nullptr;
   std::function<void()> refresh_;
   std::function<bool(MSG&)> preTranslate_;
+  std::chrono::steady_clock::time_point lastPump_{};
+  bool pumpDue_ = true;
 };
 
 // Handles the messages waiting for this thread; a WM_QUIT among them is posted again for the

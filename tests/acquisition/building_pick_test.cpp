@@ -161,6 +161,33 @@ TEST_F(BuildingPick, CancelledOrEmptySelectionKeepsThePreviousBuilding) {
   EXPECT_EQ(ws.BuildingEdges.size(), 16u);
 }
 
+// A selection set whose CAD has ended: every call fails, as a COM call to a dead server does.
+class GoneSelection final : public cad::CadSelectionSet {
+ public:
+  std::string Name() override { throw cad::CadError("the server has gone"); }
+  void Delete() override { throw cad::CadError("the server has gone"); }
+  int Count() override { throw cad::CadError("the server has gone"); }
+  cad::CadEntityPtr Item(int) override { throw cad::CadError("the server has gone"); }
+  void Clear() override { throw cad::CadError("the server has gone"); }
+  void Select(int, const TAcadPoint&, const TAcadPoint&, const cad::SelectionFilter&) override {
+    throw cad::CadError("the server has gone");
+  }
+  void SelectOnScreen(const cad::SelectionFilter&) override {
+    throw cad::CadError("the server has gone");
+  }
+  void Highlight(bool) override { throw cad::CadError("the server has gone"); }
+};
+
+TEST_F(BuildingPick, ASelectionWhoseCadHasGoneSaysSo) {
+  Pick("thick_rect");
+  ASSERT_EQ(ws.BuildingEdges.size(), 16u);
+  GoneSelection gone;
+  const PickResult failed = PickBuilding(*document, gone, ws, link, window);
+  EXPECT_FALSE(failed.accepted);
+  EXPECT_EQ(messages.texts, std::vector<std::string>{std::string(kSelectionFailed) + kCadGoneLine});
+  EXPECT_EQ(ws.BuildingEdges.size(), 16u) << "the previous building stays";
+}
+
 TEST_F(BuildingPick, ASelectionThatFailsIsReportedAsAFailure) {
   // Without anyone to ask, the host's selection fails rather than being cancelled.
   host.ReleaseInteraction(user);

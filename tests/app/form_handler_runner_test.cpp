@@ -33,6 +33,20 @@ TEST_F(HandlerRunnerTest, RefreshesOnceAfterEachHandlerEvenWithoutOne) {
   EXPECT_EQ(refreshes, 2);
 }
 
+// A handler that leaves the bar part-filled (a pick's read-out, a stopped run) leaves an idle
+// window with an empty bar; a stop button's handler inside a run leaves the run's bar alone.
+TEST_F(HandlerRunnerTest, TheProgressBarIsEmptyOnceNoHandlerRuns) {
+  int insideRun = -1;
+  runner.Run([&] {
+    form->ProgressBar1.Max = 50;
+    form->ProgressBar1.Position = 17;
+    runner.Run([&] { form->Button7Click(); });
+    insideRun = form->ProgressBar1.Position;
+  });
+  EXPECT_EQ(insideRun, 17);
+  EXPECT_EQ(form->ProgressBar1.Position, 0);
+}
+
 TEST_F(HandlerRunnerTest, AFailureThatEscapesAHandlerIsShownAndTheNextCommandMayStart) {
   runner.Run([] { throw std::runtime_error("the disk is full"); });
   ASSERT_EQ(shell.messages.size(), 1u);

@@ -214,5 +214,23 @@ TEST_F(IsochroneCommand, MeshSizeReadOutIsCachedUntilTheFirstLevelOrTheStepChang
   EXPECT_EQ(pumps, 239);
 }
 
+// Boxes changed on another page after a read-out (the times, the plane): back on the page the
+// read-out is worked out again and names the mesh the run then uses.
+TEST_F(IsochroneCommand, TheReadOutBeforeARunNamesTheMeshTheRunUses) {
+  form->CheckListBox1Click();
+  const std::string first = form->Label22.Caption;
+  ASSERT_FALSE(first.empty());
+  form->Edit2.Text = "9.0";
+  form->Edit7.Text = "15.0";
+  form->Edit4.Text = "1.5";
+  form->PageControl1.ActivePageIndex = 1;
+  form->PageControl1Change();
+  const std::string before = form->Label22.Caption;
+  EXPECT_NE(before, first);
+  form->Button6Click();
+  ASSERT_TRUE(shell.messages.empty()) << shell.messages[0].text;
+  EXPECT_EQ(form->Label22.Caption, before);
+}
+
 }  // namespace
 }  // namespace vorn

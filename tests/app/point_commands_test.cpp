@@ -216,7 +216,7 @@ TEST_F(PointCommands, StoppingMidRunLeavesTheTimesSoFarAndNoTotals) {
   EXPECT_EQ(captionDuringRun, "中止");
   EXPECT_EQ(pumped, 3);
   EXPECT_EQ(g.Cells(5, 1), "08:00'00\"");
-  EXPECT_EQ(g.Cells(4, 1), "");
+  EXPECT_EQ(g.Cells(4, 1), "中止") << "a row of a stopped run is marked";
   EXPECT_EQ(g.Cells(6, 1), "");
   EXPECT_EQ(form->Button23.Caption, "再計算");
   EXPECT_FALSE(form->Button4.Enabled);

@@ -37,6 +37,22 @@ class SkyRuleCommands : public SampleSiteFormTest {
     return rows;
   }
 
+  // The sample's buildings as its drawing holds them: one entity on the layer 建物 each (none
+  // sharing a corner with another), standing on the ground, the highest as tall as its
+  // thickness.
+  int SampleBuildings() const {
+    int count = 0;
+    for (const auto& e : cad.host.Document().modelSpace) count += e.entity.common.layer == "建物";
+    return count;
+  }
+  std::string SampleTopMetres() const {
+    double top = 0;
+    for (const auto& e : cad.host.Document().modelSpace) {
+      if (e.entity.common.layer == "建物") top = std::max(top, e.entity.common.thickness);
+    }
+    return FormatFixed(top / 1000.0, 2);
+  }
+
   std::vector<std::string> Texts(const std::string& layer) const {
     std::vector<std::string> texts;
     for (const auto& e : cad.host.Document().modelSpace) {
@@ -46,7 +62,6 @@ class SkyRuleCommands : public SampleSiteFormTest {
     }
     return texts;
   }
-
 };
 
 // The north rule of the mid/high-rise zones from a picked boundary: the line 8 m due north of
@@ -90,6 +105,30 @@ TEST_F(SkyRuleCommands, TwoPointsOfABoundaryGiveTheNorthLineAndMarksThatReadBack
     EXPECT_EQ(read[static_cast<std::size_t>(k)].name, "N" + std::to_string(k + 3));
     EXPECT_EQ(read[static_cast<std::size_t>(k)].plane, "2.5");
   }
+}
+
+// Parts that do not come out even: the grid shows each placed coordinate as a drawn one reads,
+// to a thousandth of a millimetre, and the mark stands there.
+TEST_F(SkyRuleCommands, UnevenPartsAreShownToAThousandthOfAMillimetre) {
+  PickBuilding();
+  form->RadioGroup7.SetItemIndex(2);
+  form->RadioGroup8.SetItemIndex(1);
+  form->CheckBox14.Checked = true;
+  form->Edit12.Text = "90";
+  cad.user.Point({10000, 80000, 0}).Point({15000, 80000, 0});
+  form->Button25Click();
+  ASSERT_TRUE(shell.messages.empty()) << shell.messages[0].text;
+  const TStringGrid& g = form->StringGrid1;
+  std::vector<std::string> xs;
+  for (int r = 1; r < g.RowCount() && !g.Cells(1, r).empty(); ++r) xs.push_back(g.Cells(1, r));
+  EXPECT_EQ(xs, (std::vector<std::string>{"10000", "11666.667", "13333.333", "15000"}));
+  for (int r = 1; r < g.RowCount() && !g.Cells(2, r).empty(); ++r)
+    EXPECT_EQ(g.Cells(2, r), "88000");
+
+  cad.user.SelectLayer(form->Edit33.Text);
+  form->Button16Click();
+  ASSERT_EQ(Rows().size(), 4u);
+  EXPECT_EQ(Rows()[1].x, 11666.667);
 }
 
 // The adjacent rule (slope 1.25) on the picked site boundary: its segment nearest the pick moved
@@ -167,11 +206,33 @@ TEST_F(SkyRuleCommands, TheConformingDiagramIsDrawnFromTheConformingBuilding) {
   EXPECT_GT(drawRow(), towerAsPlanned) << "the planned building is the whole layer";
 }
 
-TEST_F(SkyRuleCommands, NoVerdictTableBeforeARecalculationAgainstAConformingBuilding) {
+// Without a conforming building there is nothing to judge: the message names where the
+// missing steps are.
+TEST_F(SkyRuleCommands, NoVerdictTableWithoutAConformingBuilding) {
   PickBuilding();
   form->Button28Click();
   ASSERT_EQ(shell.messages.size(), 1u);
   EXPECT_EQ(shell.messages[0].text.rfind("計画と適合の天空率がありません．", 0), 0u);
+  EXPECT_NE(shell.messages[0].text.find("「適合建物取得」"), std::string::npos);
+  EXPECT_NE(shell.messages[0].text.find("天空２"), std::string::npos);
+}
+
+// Points and a conforming building, but no recalculation yet: the table's button works the sky
+// factors out itself and draws the table, as after 再計算.
+TEST_F(SkyRuleCommands, TheVerdictTableRecalculatesWhatItNeeds) {
+  PickBuilding();
+  cad.user.SelectLayer("建物");
+  form->Button27Click();
+  form->RadioGroup7.SetItemIndex(3);
+  form->Edit47.Text = "10";
+  cad.user.Point({20000, 5000, 0}).Point({60000, 5000, 0});
+  form->Button25Click();
+  shell.messages.clear();
+  form->Button28Click();
+  EXPECT_TRUE(shell.messages.empty()) << shell.messages[0].text;
+  EXPECT_EQ(form->StringGrid1.Cells(8, 1), "NG");
+  const std::vector<std::string> texts = Texts(form->Edit33.Text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "天空率判定 NG (余裕 0.000)"), texts.end());
 }
 
 // The conforming building picked as the same building: inscribed below and circumscribed above
@@ -183,7 +244,9 @@ TEST_F(SkyRuleCommands, TheConformingBuildingIsPickedApartAndJudged) {
   cad.user.SelectLayer("建物");
   form->Button27Click();
   EXPECT_EQ(form->workspace.ConformingEdges.size(), planned);
-  EXPECT_EQ(form->Label28.Caption, "適合建物: " + std::to_string(planned) + " 本");
+  // The sample's buildings and the height of the highest, not the edges picked.
+  EXPECT_EQ(form->Label28.Caption, "適合建物: " + std::to_string(SampleBuildings()) + " 棟  最高 " +
+                                       SampleTopMetres() + " m");
   EXPECT_EQ(form->workspace.BuildingEdges.size(), planned) << "the planned building stays";
   form->RadioGroup7.SetItemIndex(3);
   form->Edit47.Text = "10";

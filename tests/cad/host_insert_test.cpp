@@ -171,13 +171,13 @@ TEST_F(HostTest, AFileNameWithBlanksStaysOneAnswerInsideTheQuotes) {
 
 TEST_F(HostTest, AnUnreadableFileAndAnUnknownCommandAreReportedOnThePromptLog) {
   doc->SendCommand("-INSERT\r\"*" + (temp.path() / "missing.dxf").string() + "\"\r0,0 1 0\r");
-  EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("Cannot insert"));
+  EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("を挿入できません"));
   EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("missing.dxf"));
   std::ofstream(temp.path() / "bad.dxf") << "this is not a drawing\n";
   doc->SendCommand("-INSERT\r\"*" + (temp.path() / "bad.dxf").string() + "\"\r0,0 1 0\r");
   EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("bad.dxf"));
   doc->SendCommand("FROBNICATE\r1\r");
-  EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("Unknown command \"FROBNICATE\""));
+  EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("不明なコマンド \"FROBNICATE\""));
   EXPECT_EQ(doc->ModelSpace()->Count(), 0);
 }
 
@@ -207,7 +207,7 @@ TEST_F(HostTest, LinetypeCommandLoadsFromTheNamedFile) {
   doc->SendCommand("-LINETYPE\rL\rHIDDEN\rMM.LIN\r\r");
   EXPECT_NE(host::FindLineType(host.Document(), "HIDDEN"), nullptr);
   doc->SendCommand("-LINETYPE\rL\rNOSUCH\rMM.LIN\r\r");
-  EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("\"NOSUCH\" is not in \"MM.LIN\""));
+  EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("線種 \"NOSUCH\" は \"MM.LIN\" にありません"));
 }
 
 // An independent reader must accept what the host saves after an insertion.

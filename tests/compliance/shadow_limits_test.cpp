@@ -13,9 +13,8 @@ TEST(ShadowZoneTable, HoldsEveryZoneItemAndPlaneOfTheRegulationsTable) {
   // row+item+plane -> hours elsewhere and in Hokkaido.
   std::map<std::string, std::array<double, 4>> hours;
   for (const ShadowZoneClass& z : ShadowZoneTable()) {
-    hours[z.row + z.item + std::to_string(z.planeMetres)] = {z.firstHours, z.secondHours,
-                                                             z.firstHoursHokkaido,
-                                                             z.secondHoursHokkaido};
+    hours[z.row + z.item + std::to_string(z.planeMetres)] = {
+        z.firstHours, z.secondHours, z.firstHoursHokkaido, z.secondHoursHokkaido};
   }
   EXPECT_EQ(hours.size(), 19u);
   using H = std::array<double, 4>;
@@ -46,18 +45,27 @@ TEST(ShadowZoneTable, HokkaidoCountsNineToFifteenWithItsOwnHours) {
   EXPECT_EQ(ZoneClassText(z), "一(一) 低層・田園 1.5m 3h/2h");
 }
 
-TEST(LimitsProblem, RefusesLimitsThatMakeNoCheck) {
-  const auto with = [](double plane, double first, double last, double l1, double l2) {
-    return ShadowLimits{plane, first, last, l1, l2};
+TEST(LimitsProblem, RefusesLimitsThatMakeNoCheckInTheDesignersWords) {
+  struct Case {
+    ShadowLimits limits;
+    const char* problem;
   };
-  EXPECT_EQ(LimitsProblem(with(4, 8, 16, 3, 2)), "");
-  EXPECT_EQ(LimitsProblem(with(0, 9, 15, 6, 6)), "");
-  EXPECT_NE(LimitsProblem(with(-1, 8, 16, 3, 2)), "");
-  EXPECT_NE(LimitsProblem(with(4, 7, 16, 3, 2)), "");
-  EXPECT_NE(LimitsProblem(with(4, 12, 12, 3, 2)), "");
-  EXPECT_NE(LimitsProblem(with(4, 8, 16, 0, 2)), "");
-  EXPECT_NE(LimitsProblem(with(4, 9, 15, 7, 2)), "");
-  EXPECT_NE(LimitsProblem(with(4, 8, 16, 2, 3)), "");
+  const Case cases[] = {
+      {{4, 8, 16, 3, 2}, ""},
+      {{0, 9, 15, 6, 6}, ""},
+      {{-1, 8, 16, 3, 2}, "測定面の高さは 0 m 以上として下さい"},
+      {{4, 7, 16, 3, 2}, "測定時間は 8 時から 16 時までの間で指定して下さい"},
+      {{4, 12, 12, 3, 2}, "測定時間は 8 時から 16 時までの間で指定して下さい"},
+      {{4, 8, 16, 0, 2}, "規制時間は 0 時間より長く、測定時間以下として下さい"},
+      {{4, 9, 15, 7, 2}, "規制時間は 0 時間より長く、測定時間以下として下さい"},
+      {{4, 8, 16, 2, 3},
+       "10 m を超える範囲の規制時間は 5 m を超える範囲の規制時間以下として下さい"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LimitsProblem(c.limits), c.problem)
+        << c.limits.planeMetres << " " << c.limits.firstHour << "-" << c.limits.lastHour << " "
+        << c.limits.firstLimitHours << "," << c.limits.secondLimitHours;
+  }
 }
 
 }  // namespace

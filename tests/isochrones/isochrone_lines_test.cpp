@@ -228,10 +228,38 @@ TEST_F(TraceGrid, MoreThanFiftyRegionsAreCutWithAMessage) {
 
 TEST_F(TraceGrid, StopEndsTheLevelWithoutOutput) {
   Draw({"", "", "", "", "", ".....####", ".....####", ".....####", ".....####"});
-  monitor.stopAtPump = 10;
+  // Six rows searched, then the walk's first look at the messages.
+  monitor.stopAtPump = 7;
   const LevelTraceResult result = Trace();
   EXPECT_TRUE(result.stopped);
   EXPECT_TRUE(contours.empty());
+  EXPECT_EQ(monitor.pumps, 7);
+}
+
+TEST_F(TraceGrid, ALongWalkLooksAtTheMessagesNowAndThenAndStopsInTheMiddle) {
+  // A square of 150 cells a side from row and column 10: a walk of 596 cells.
+  constexpr int n = 200;
+  for (int r = 10; r < 160; ++r) {
+    for (int c = 10; c < 160; ++c) GridCell(grid, r, c) = 100;
+  }
+  const std::vector<std::uint16_t> drawn = grid;
+  const LevelTraceResult whole = Trace(n);
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_FALSE(whole.stopped);
+  // Every searched row once (the region's row twice, the second search ends at the row below
+  // the consumed region's last), the walk once per 256 of its cells.
+  const int walkPumps = monitor.pumps - 11 - (n - 1 - 10);
+  EXPECT_GE(walkPumps, 3);
+  EXPECT_LE(walkPumps, 4);
+
+  grid = drawn;
+  contours.clear();
+  monitor.pumps = 0;
+  monitor.stopAtPump = 13;  // eleven rows searched, the walk's start, then 256 cells on
+  const LevelTraceResult stopped = Trace(n);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_TRUE(contours.empty());
+  EXPECT_EQ(monitor.pumps, 13);
 }
 
 std::vector<TTempPoint> Points(const std::vector<std::pair<double, double>>& xy) {

@@ -6,14 +6,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
-#include <QHeaderView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <type_traits>
@@ -169,6 +170,29 @@ class MainWindowView : public WindowTest {
     EXPECT_EQ(widget->geometry(), QRect(b.x, b.y, b.width, b.height));
   }
 
+  // The box shows all of its text: the text's advance, the frame and the box's margins fit in
+  // its width, and the box lies within its page or group.
+  void ExpectWholeText(const std::string& name) const {
+    auto* edit = Widget<QLineEdit>(name);
+    ASSERT_NE(edit, nullptr);
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const QMargins margins = edit->textMargins();
+    // Two pixels of the line edit's own margin on each side, one for the cursor.
+    const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * frame +
+                       margins.left() + margins.right() + 4 + 1;
+    EXPECT_LE(needed, edit->width()) << name << " '" << edit->text().toStdString() << "'";
+  }
+  void ExpectInsideParent(const std::string& name) const {
+    QWidget* widget = window->Control(name);
+    ASSERT_NE(widget, nullptr);
+    // The pages not shown have no size of their own yet; each is as large as the one shown.
+    QWidget* parent = widget->parentWidget();
+    const bool onPage = window->Pages()->indexOf(parent) >= 0;
+    const QRect area = onPage ? window->Pages()->currentWidget()->rect() : parent->rect();
+    EXPECT_TRUE(area.contains(widget->geometry()))
+        << name << " " << widget->geometry().bottom() << " in " << area.bottom();
+  }
+
   // A fixed text of the description, shown in its page or group at its place.
   void ExpectPlacedText(const FormControl& c) const {
     QWidget* parent =
@@ -201,6 +225,8 @@ TEST_F(MainWindowView, ShowsTheFirstStartStateOfEveryControl) {
     }
     ExpectPlaced(c);
     ExpectShows(c, *expected);
+    if (c.kind == ControlKind::Edit) ExpectWholeText(std::string(c.name));
+    if (c.page != kWindowPage) ExpectInsideParent(std::string(c.name));
   }
 
   // Every fixed text of a page is on that page.

@@ -195,15 +195,16 @@ TEST_F(WindowRun, StatusLabelsAndGridColumnsShowTheirWholeText) {
   }
 }
 
-TEST_F(WindowRun, ChoosingACityFillsTheLatitudeBoxes) {
+TEST_F(WindowRun, ChoosingACityFillsTheLatitudeAndLongitudeBoxes) {
   auto* combo = Widget<QComboBox>("ComboBox1");
   ASSERT_GT(combo->count(), 1);
-  ASSERT_EQ(combo->itemText(1), QStringLiteral("北海道,43°04′"));
+  ASSERT_EQ(combo->itemText(1), QStringLiteral("北海道,43°04′,141°21′"));
   combo->setCurrentIndex(1);
   emit combo->activated(1);
   EXPECT_EQ(Widget<QLineEdit>("Edit3")->text(), QStringLiteral("43"));
   EXPECT_EQ(Widget<QLineEdit>("Edit5")->text(), QStringLiteral("04"));
   EXPECT_EQ(Widget<QLineEdit>("Edit23")->text(), QStringLiteral("00"));
+  EXPECT_EQ(Widget<QLineEdit>("Edit44")->text(), QStringLiteral("141.35"));
 }
 
 TEST_F(WindowRun, MessagesCarryTheApplicationTitle) {

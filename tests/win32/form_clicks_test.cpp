@@ -236,11 +236,51 @@ TEST_F(Win32Clicks, LayerPageTakesJapaneseNamesAndStepsTheSmoothing) {
 
 // Plays the user in the target-CAD dialog once it is shown: chooses the line of the stand-in
 // and presses OK.
+// Where each line of the target list shows its ProgID, in pixels from the line's start, and
+// whether the list expands its tabs; filled while the dialog is up.
+struct TargetListColumns {
+  bool usesTabStops = false;
+  std::vector<int> progIdStarts;
+  std::vector<int> nameEnds;
+};
+TargetListColumns shownTargetList;
+
+void MeasureTargetList(HWND list) {
+  shownTargetList = {};
+  shownTargetList.usesTabStops = (GetWindowLongPtrW(list, GWL_STYLE) & LBS_USETABSTOPS) != 0;
+  std::vector<std::string> lines;
+  const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t line[256] = {};
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+    lines.push_back(ToUtf8(line));
+  }
+  const win32::TabStop stop = win32::TargetListTabStop(list, lines);
+  HDC dc = GetDC(list);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  for (const std::string& line : lines) {
+    const std::wstring wide = ToWide(line);
+    const std::wstring name = wide.substr(0, wide.find(L'\t'));
+    INT stops = stop.pixels;
+    // The text up to the ProgID, its tab expanded at the list's stop, as the list draws it.
+    const DWORD extent = GetTabbedTextExtentW(dc, (name + L"\t").c_str(),
+                                              static_cast<int>(name.size() + 1), 1, &stops);
+    shownTargetList.progIdStarts.push_back(LOWORD(extent));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+    shownTargetList.nameEnds.push_back(size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+}
+
 void CALLBACK ChooseStandIn(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = FindWindowW(win32::kTargetCadClass, nullptr);
   if (dialog == nullptr) return;
   KillTimer(nullptr, timer);
   HWND list = FindWindowExW(dialog, nullptr, L"ListBox", nullptr);
+  MeasureTargetList(list);
   const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     wchar_t line[256] = {};
@@ -277,8 +317,12 @@ TEST_F(Win32Clicks, RightClickOnThePickButtonPopsItsMenuUp) {
 
 TEST_F(Win32Clicks, SettingsPageChoosesTheTargetCadInItsDialog) {
   {
+    // The shipped list and one line more.
+    std::ifstream shipped(
+        std::string(VORN_SOURCE_DIR) + "/packaging/windows/" + std::string(kTargetListFileName),
+        std::ios::binary);
     std::ofstream list(temp.path() / "bin" / std::string(kTargetListFileName), std::ios::binary);
-    list << "AutoCAD\tAutoCAD.Application\r\nStand-in\tVornHost.Application\r\n";
+    list << shipped.rdbuf() << "Stand-in\tVornHost.Application\r\n";
   }
   VORN_START_WINDOW();
   ClickTab(6);
@@ -292,6 +336,15 @@ TEST_F(Win32Clicks, SettingsPageChoosesTheTargetCadInItsDialog) {
   EXPECT_EQ(Text("GroupBox15"), "ターゲットCAD = Stand-in");
   EXPECT_EQ(ToUtf8(win32::WindowText(window->Handle())), "Vorn2023 [ Stand-in ]");
   EXPECT_TRUE(IsWindowEnabled(window->Handle()));
+
+  // The list's two columns line up: every ProgID starts at the same place, past every name.
+  EXPECT_TRUE(shownTargetList.usesTabStops) << "a tab would show as a box";
+  ASSERT_EQ(shownTargetList.progIdStarts.size(), 7u);
+  const int start = shownTargetList.progIdStarts.front();
+  for (size_t i = 0; i < shownTargetList.progIdStarts.size(); ++i) {
+    EXPECT_EQ(shownTargetList.progIdStarts[i], start) << i;
+    EXPECT_GT(start, shownTargetList.nameEnds[i]) << i;
+  }
 }
 
 }  // namespace

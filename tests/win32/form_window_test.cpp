@@ -228,14 +228,48 @@ class Win32MainWindowView : public Win32WindowTest {
     EXPECT_EQ(area.bottom, window->Px(m.Height));
   }
 
+  // The box shows all of its text: the text's extent in the box's font and the box's margins
+  // fit in its client area (a combo box's: its edit part's).
+  void ExpectWholeText(const std::string& name) const {
+    HWND box = Control(name);
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof(combo);
+    if (GetComboBoxInfo(box, &combo) && combo.hwndItem != nullptr) box = combo.hwndItem;
+    RECT inside;
+    GetClientRect(box, &inside);
+    const auto margins = static_cast<DWORD>(SendMessageW(box, EM_GETMARGINS, 0, 0));
+    const std::wstring text = WindowText(box);
+    HDC dc = GetDC(box);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    EXPECT_LE(size.cx + LOWORD(margins) + HIWORD(margins), inside.right)
+        << name << " '" << ToUtf8(text) << "'";
+  }
+  // The control lies within its page or group.
+  void ExpectInsideParent(const FormControl& c, HWND control) const {
+    RECT area;
+    GetClientRect(GetParent(control), &area);
+    const RECT place = PlaceInParent(control);
+    EXPECT_LE(place.right, area.right);
+    // A combo box's window includes the list that drops down.
+    if (c.kind != ControlKind::ComboBox) {
+      EXPECT_LE(place.bottom, area.bottom);
+    }
+  }
+
   // A fixed text of the description, shown in its page or group at its place.
   void ExpectPlacedText(const FormControl& c) const {
     bool found = false;
     for (const auto& [caption, text] : window->StaticTexts(ExpectedParent(c))) {
       const RECT place = PlaceInParent(text);
-      found = found || (caption == c.caption && TextOf(text) == caption &&
-                        (GetWindowLongPtrW(text, GWL_STYLE) & WS_VISIBLE) != 0 &&
-                        place.left == window->Px(c.bounds.x) && place.top == window->Px(c.bounds.y));
+      found =
+          found || (caption == c.caption && TextOf(text) == caption &&
+                    (GetWindowLongPtrW(text, GWL_STYLE) & WS_VISIBLE) != 0 &&
+                    place.left == window->Px(c.bounds.x) && place.top == window->Px(c.bounds.y));
     }
     EXPECT_TRUE(found);
   }
@@ -277,6 +311,10 @@ TEST_F(Win32MainWindowView, ShowsTheFirstStartStateOfEveryControl) {
     ASSERT_NE(control, nullptr);
     ExpectPlaced(c, control);
     ExpectShows(c, *expected);
+    if (c.kind == ControlKind::Edit || c.kind == ControlKind::ComboBox) {
+      ExpectWholeText(std::string(c.name));
+    }
+    if (c.page != kWindowPage) ExpectInsideParent(c, control);
     // Everything that shows text shows it in the form's font.
     const bool showsText = c.kind != ControlKind::UpDown && c.kind != ControlKind::Image &&
                            c.kind != ControlKind::Picture && c.kind != ControlKind::ProgressBar;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 
+#include "cad/host/drawing_host.h"
 #include "cad/host/host_state.h"
 #include "cad/host/linetype_library.h"
 #include "dxf/ascii_case.h"
@@ -115,22 +116,22 @@ class Interpreter {
   void Dispatch(const std::string& typed) {
     std::string word = UpperAscii(typed);
     if (!word.empty() && word.front() == '_') word.erase(0, 1);
-    state_.Log("Command: " + typed + "\r\n");
+    state_.Log(std::string(kCommandEcho) + typed + "\r\n");
     if (word == "-INSERT") return Insert();
     if (word == "-LINETYPE") return Linetype();
     if (word == "ID") return Id();
     if (word == "U") {
-      if (!state_.Undo()) state_.Log("Nothing to undo\r\n");
+      if (!state_.Undo()) state_.Log("元に戻す操作はありません\r\n");
       return;
     }
     if (word == "REGEN") return;
     if (state_.doc.variables.count(word)) return Variable(word);
-    throw CommandEnded{"Unknown command \"" + typed + "\".", true};
+    throw CommandEnded{"不明なコマンド \"" + typed + "\"．", true};
   }
 
   std::string Next(const char* prompt) {
     if (tokens_.empty())
-      throw CommandEnded{std::string("*Cancel* (no answer to \"") + prompt + "\")"};
+      throw CommandEnded{std::string("*キャンセル* (\"") + prompt + "\" への応答がありません)"};
     std::string text = tokens_.front().text;
     tokens_.pop_front();
     return text;
@@ -141,17 +142,17 @@ class Interpreter {
     if (text.empty()) return fallback;
     auto value = ParseNumber(text);
     if (!value)
-      throw CommandEnded{std::string("\"") + text + "\" is not a number (" + prompt + ")"};
+      throw CommandEnded{std::string("\"") + text + "\" は数値ではありません (" + prompt + ")"};
     return *value;
   }
 
   // -INSERT: name or file ("*" explodes), then the insertion point with the options S and R,
   // then the scale and rotation not already given.
   void Insert() {
-    std::string name = Next("block name");
+    std::string name = Next("ブロック名");
     const bool explode = !name.empty() && name.front() == '*';
     if (explode) name.erase(0, 1);
-    if (name.empty()) throw CommandEnded{"*Cancel* (no block name)"};
+    if (name.empty()) throw CommandEnded{"*キャンセル* (ブロック名がありません)"};
     const std::string blockName = ResolveBlock(name);
     std::optional<double> scale, rotation;
     std::optional<TAcadPoint> point;
@@ -162,22 +163,22 @@ class Interpreter {
         state_.pendingPrompt.clear();
         point = state_.interaction ? state_.interaction->GetInsertionPoint(blockName, prompt)
                                    : std::nullopt;
-        if (!point) throw CommandEnded{"*Cancel*"};
+        if (!point) throw CommandEnded{"*キャンセル*"};
         break;
       }
-      const std::string answer = Next("insertion point");
+      const std::string answer = Next("挿入位置");
       const std::string option = UpperAscii(answer);
       if (option == "S" || option == "SCALE") {
-        scale = NextNumber("scale factor", 1.0);
+        scale = NextNumber("尺度", 1.0);
       } else if (option == "R" || option == "ROTATE") {
-        rotation = NextNumber("rotation angle", 0.0);
+        rotation = NextNumber("回転角度", 0.0);
       } else if (!(point = ParsePoint(answer))) {
         throw CommandEnded{"\"" + answer + "\" is not a point or an option of -INSERT"};
       }
     }
-    if (!scale) scale = NextNumber("scale factor", 1.0);
-    if (!rotation) rotation = NextNumber("rotation angle", 0.0);
-    if (!(*scale > 0)) throw CommandEnded{"The scale factor must be positive."};
+    if (!scale) scale = NextNumber("尺度", 1.0);
+    if (!rotation) rotation = NextNumber("回転角度", 0.0);
+    if (!(*scale > 0)) throw CommandEnded{"尺度は正の値で指定して下さい．"};
     Place(blockName, *point, *scale, *rotation, explode);
   }
 
@@ -191,12 +192,13 @@ class Interpreter {
     }
     std::filesystem::path path(name);
     if (!path.has_extension()) path += ".dxf";
-    if (!state_.files) throw CommandEnded{"Cannot read \"" + path.string() + "\": no file access"};
+    if (!state_.files)
+      throw CommandEnded{"\"" + path.string() + "\" を読めません: ファイルにアクセスできません"};
     dxf::Drawing file;
     try {
       file = state_.files->Read(path);
     } catch (const std::exception& e) {
-      throw CommandEnded{"Cannot insert \"" + path.string() + "\": " + e.what()};
+      throw CommandEnded{"\"" + path.string() + "\" を挿入できません: " + e.what()};
     }
     state_.BeginChange();
     MergeDefinitions(state_, file);
@@ -215,7 +217,7 @@ class Interpreter {
   void Place(const std::string& blockName, const TAcadPoint& point, double scale,
              double rotationDegrees, bool explode) {
     const HostBlock* block = FindBlock(state_.doc, blockName);
-    if (!block) throw CommandEnded{"Block \"" + blockName + "\" is not defined."};
+    if (!block) throw CommandEnded{"ブロック \"" + blockName + "\" は定義されていません．"};
     state_.BeginChange();
     block = FindBlock(state_.doc, blockName);
     if (explode) {
@@ -236,18 +238,18 @@ class Interpreter {
       const std::string option = UpperAscii(Next("-LINETYPE option"));
       if (option.empty()) return;
       if (option == "L" || option == "LOAD") {
-        const std::string names = Next("line types to load");
-        const std::string file = Next("line-type file");
+        const std::string names = Next("ロードする線種");
+        const std::string file = Next("線種ファイル");
         LoadNames(names, file);
       } else if (option == "S" || option == "SET") {
-        const std::string name = Next("line type to set");
+        const std::string name = Next("設定する線種");
         if (UpperAscii(name) != "BYLAYER" && UpperAscii(name) != "BYBLOCK" &&
             !FindLineType(state_.doc, name)) {
-          throw CommandEnded{"Line type \"" + name + "\" is not loaded."};
+          throw CommandEnded{"線種 \"" + name + "\" はロードされていません．"};
         }
         state_.doc.variables["CELTYPE"] = CadValue{name};
       } else if (option == "?") {
-        Next("line-type file");
+        Next("線種ファイル");
       } else {
         throw CommandEnded{"\"" + option + "\" is not an option of -LINETYPE"};
       }
@@ -261,7 +263,7 @@ class Interpreter {
       const std::string name =
           names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       if (!name.empty() && !LoadLinetypeInto(state_, name, file)) {
-        state_.Log("Line type \"" + name + "\" is not in \"" + file + "\".\r\n");
+        state_.Log("線種 \"" + name + "\" は \"" + file + "\" にありません．\r\n");
       }
       if (comma == std::string::npos) break;
       start = comma + 1;
@@ -272,20 +274,20 @@ class Interpreter {
   void Id() {
     std::optional<TAcadPoint> point;
     if (!tokens_.empty()) {
-      const std::string answer = Next("point");
+      const std::string answer = Next("点");
       point = ParsePoint(answer);
       if (!point) throw CommandEnded{"\"" + answer + "\" is not a point"};
     } else if (state_.interaction) {
-      point = state_.interaction->GetPoint("Specify point: ", std::nullopt);
+      point = state_.interaction->GetPoint("点を指定: ", std::nullopt);
     }
-    if (!point) throw CommandEnded{"*Cancel*"};
+    if (!point) throw CommandEnded{"*キャンセル*"};
     state_.doc.variables["LASTPOINT"] = CadValue{*point};
     state_.Log(PointText(*point) + "\r\n");
   }
 
   // A system variable typed as a command: its new value follows, in the variable's own type.
   void Variable(const std::string& name) {
-    const std::string text = Next("new value");
+    const std::string text = Next("新しい値");
     if (text.empty()) return;
     CadValue& slot = state_.doc.variables[name];
     if (std::holds_alternative<int32_t>(slot)) {

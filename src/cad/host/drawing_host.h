@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cad/cad_interface.h"
@@ -25,6 +26,10 @@
 #include "cad/host/interaction.h"
 
 namespace vorn::cad::host {
+
+// What the host's command log shows before each command it runs, as a Japanese CAD's command
+// line does.
+inline constexpr std::string_view kCommandEcho = "コマンド: ";
 
 struct HostState;
 

@@ -98,7 +98,8 @@ bool LoadLinetypeInto(HostState& state, const std::string& name, const std::stri
 std::vector<std::string> HandlesInWindow(const HostDocument& doc, const TAcadPoint& c1,
                                          const TAcadPoint& c2, bool crossing);
 
-// Runs typed command text (Ctrl+C "\003" and ESC cancel the running command).
+// Runs typed command text (Ctrl+C "\003" and ESC cancel the running command). Each command
+// is echoed in the log after kCommandEcho.
 void RunCommandText(HostState& state, std::string_view text);
 
 }  // namespace vorn::cad::host

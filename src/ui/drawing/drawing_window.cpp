@@ -31,7 +31,8 @@ const QString kRecentKey = QStringLiteral("DrawingWindow/recentFiles");
 // A press and release this far apart (pixels) is a dragged window; closer, a click.
 constexpr double kDragPx = 5.0;
 // How the host echoes a command typed into it.
-const QString kTypedCommandEcho = QStringLiteral("Command: ");
+const QString kTypedCommandEcho = QString::fromUtf8(
+    cad::host::kCommandEcho.data(), static_cast<qsizetype>(cad::host::kCommandEcho.size()));
 
 QString Number(double value) { return QString::fromStdString(FormatFixed(value, 3)); }
 
@@ -312,6 +313,10 @@ void DrawingWindow::AppendLog(const QString& text) {
   // The commands the program types for itself are not the user's (and the user's own are
   // echoed where they are entered).
   if (text.startsWith(kTypedCommandEcho)) return;
+  WriteLog(text);
+}
+
+void DrawingWindow::WriteLog(const QString& text) {
   QString clean = text;
   clean.remove(QChar('\r'));
   log_->moveCursor(QTextCursor::End);
@@ -319,7 +324,9 @@ void DrawingWindow::AppendLog(const QString& text) {
   log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
 }
 
-void DrawingWindow::Echo(const QString& text) { AppendLog(text + "\n"); }
+// The window's own lines (the user's typed command after the same echo as the host's) go
+// straight into the log.
+void DrawingWindow::Echo(const QString& text) { WriteLog(text + "\n"); }
 
 void DrawingWindow::closeEvent(QCloseEvent* event) {
   if (IsPicking()) {
@@ -574,7 +581,7 @@ void DrawingWindow::OnCommandEntered() {
   input_->clear();
   if (!IsPicking()) {
     if (text.isEmpty() || !host_.IsOpen()) return;
-    Echo(QStringLiteral("コマンド: ") + text);
+    Echo(kTypedCommandEcho + text);
     try {
       host_.Application()->ActiveDocument()->SendCommand(text.toStdString() + "\r");
     } catch (const std::exception& e) {

@@ -104,7 +104,9 @@ class DrawingWindow final : public QMainWindow, public cad::host::Interaction {
   void AddRecent(const QString& path);
   void FillRecentMenu();
   void MarkSaved();
+  // The host's lines, its echo of the commands the program types left out.
   void AppendLog(const QString& text);
+  void WriteLog(const QString& text);
   void Echo(const QString& text);
 
   bool RunPick(PickMode mode, const std::string& prompt, std::optional<TAcadPoint> base);
