@@ -44,9 +44,16 @@ std::string InsertionCommandText(const InsertionRequest& request, const std::str
     case InsertionForm::kExplodedAtPointBlank:
       return WordOr(request, "-INSERt") + "\r" + name + "\r" + point + "\r" + "1 0 ";
     case InsertionForm::kExplodedRotated:
-    case InsertionForm::kBlockRotated:
       return WordOr(request, "-INSERT") + "\r" + name + "\r" + point + "\r" + "1.0" + "\r" +
              request.rotation + "\r";
+    case InsertionForm::kBlockRotated:
+      // A block kept whole asks two scales after the point: "X scale factor <1> / Corner /
+      // XYZ: ... Y scale factor <default=X>: ... Rotation angle <0>:" (AutoCAD LT, INSERT), so
+      // "x,y 1.0 rotation" would make the rotation its Y scale and leave the command waiting.
+      // Given as options before the point, scale and rotation are settled and the point ends
+      // the command.
+      return WordOr(request, "-INSERT") + "\r" + name + "\r" + "S" + "\r" + "1.0" + "\r" + "R" +
+             "\r" + request.rotation + "\r" + point + "\r";
     case InsertionForm::kBlockByUser:
       return WordOr(request, "-INSERT") + "\r" + name + "\r" + "S" + "\r" + "1.0" + "\r" + "R" +
              "\r" + request.rotation + "\r";

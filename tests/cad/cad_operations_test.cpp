@@ -248,7 +248,7 @@ TEST_F(HostTest, DeleteBlockDefDeletesTheFirstMatchAndSwallowsAFailingDelete) {
   EXPECT_NE(host::FindBlock(host.Document(), "VORN_2"), nullptr);
 
   // A referenced block cannot be deleted; the error stays inside.
-  doc->SendCommand("-INSERT\rVORN_2\r0,0\r1\r0\r");
+  doc->SendCommand("-INSERT\rVORN_2\r0,0\r1\r1\r0\r");
   EXPECT_NO_THROW(DeleteBlockDef(*doc, "VORN_2"));
   EXPECT_NE(host::FindBlock(host.Document(), "VORN_2"), nullptr);
   FakeDocument gone;
@@ -279,7 +279,7 @@ TEST_F(HostTest, GetLastObjectIDGivesTheLastEntityAndLeavesNoSelectionSet) {
 TEST_F(HostTest, ExplodeLastBlockRefOnlyExplodesAReferenceToThatExactName) {
   auto block = doc->Blocks()->Add({0, 0, 0}, "VORN_1");
   block->AddLine({0, 0, 0}, {10, 0, 0});
-  doc->SendCommand("-INSERT\rVORN_1\r100,50\r1\r90\r");
+  doc->SendCommand("-INSERT\rVORN_1\r100,50\r1\r1\r90\r");
   TAcadPoint at;
   EXPECT_FALSE(ExplodeLastBlockRef(*doc, "vorn_1", at));  // exact comparison
   EXPECT_EQ(doc->ModelSpace()->Count(), 1);

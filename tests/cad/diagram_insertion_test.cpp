@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{Insertion(InsertionForm::kExplodedRotated, "1", "2", "-30"),
                                   "-INSERT\r\"*C:/out dir/VORN_3.dxf\"\r1,2\r1.0\r-30\r"},
                       CommandCase{Insertion(InsertionForm::kBlockByUser, "0", "0", "0.0"),
-                                  "-INSERT\r\"C:/out dir/VORN_3.dxf\"\rS\r1.0\rR\r0.0\r"}));
+                                  "-INSERT\r\"C:/out dir/VORN_3.dxf\"\rS\r1.0\rR\r0.0\r"},
+                      CommandCase{Insertion(InsertionForm::kBlockRotated, "1", "2", "-30"),
+                                  "-INSERT\r\"C:/out dir/VORN_3.dxf\"\rS\r1.0\rR\r-30\r1,2\r"}));
 
 // A one-line diagram in the writer's R12 text.
 DxfDocument OneLineDiagram(const TAcadPoint& from, const TAcadPoint& to) {

@@ -278,7 +278,7 @@ TEST_F(HostDrawingTest, OneUndoRemovesTheWholeMarkedCommand) {
   doc->ModelSpace()->AddLine({0, 0, 0}, {5, 5, 0});
   auto block = CreateNumberedBlock(*doc, "VORN_");
   block->AddText("t", {0, 0, 0}, 1);
-  doc->SendCommand("-INSERT\rVORN_1\r10,10\r1\r0\r");
+  doc->SendCommand("-INSERT\rVORN_1\r10,10\r1\r1\r0\r");
   Nth(0)->Delete();
   Nth(1)->SetColor(1);
   doc->EndUndoMark();

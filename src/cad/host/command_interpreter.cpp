@@ -146,7 +146,11 @@ class Interpreter {
   }
 
   // -INSERT: name or file ("*" explodes), then the insertion point with the options S and R,
-  // then the scale and rotation not already given.
+  // then the scales and rotation not already given. A block kept whole asks two scales, an
+  // exploded one only one: "X scale factor <1> / Corner / XYZ: ... Y scale factor
+  // <default=X>: ... Rotation angle <0>:" (AutoCAD LT, INSERT), and "When Explode is selected,
+  // you can specify a uniform scale factor only." (AutoCAD LT, Insert Block). Neither says
+  // what Z becomes after X and Y; the host lets it follow X.
   void Insert() {
     std::string name = Next("block name");
     const bool explode = !name.empty() && name.front() == '*';
@@ -175,10 +179,23 @@ class Interpreter {
         throw CommandEnded{"\"" + answer + "\" is not a point or an option of -INSERT"};
       }
     }
-    if (!scale) scale = NextNumber("scale factor", 1.0);
+    TAcadPoint scales;
+    if (explode) {
+      if (!scale) scale = NextNumber("scale factor for XYZ axes", 1.0);
+      if (!(*scale > 0)) throw CommandEnded{"The scale factor must be positive."};
+      scales = TAcadPoint{*scale, *scale, *scale};
+    } else if (scale) {
+      if (*scale == 0) throw CommandEnded{"The scale factor must not be zero."};
+      scales = TAcadPoint{*scale, *scale, *scale};
+    } else {
+      const double x = NextNumber("X scale factor", 1.0);
+      const double y = NextNumber("Y scale factor", x);
+      // A negative factor mirrors the block; zero would flatten it.
+      if (x == 0 || y == 0) throw CommandEnded{"The scale factor must not be zero."};
+      scales = TAcadPoint{x, y, x};
+    }
     if (!rotation) rotation = NextNumber("rotation angle", 0.0);
-    if (!(*scale > 0)) throw CommandEnded{"The scale factor must be positive."};
-    Place(blockName, *point, *scale, *rotation, explode);
+    Place(blockName, *point, scales, *rotation, explode);
   }
 
   // The block to insert: a drawing block of that name, else the DXF file, read into a block
@@ -212,7 +229,7 @@ class Interpreter {
     return block->name;
   }
 
-  void Place(const std::string& blockName, const TAcadPoint& point, double scale,
+  void Place(const std::string& blockName, const TAcadPoint& point, const TAcadPoint& scales,
              double rotationDegrees, bool explode) {
     const HostBlock* block = FindBlock(state_.doc, blockName);
     if (!block) throw CommandEnded{"Block \"" + blockName + "\" is not defined."};
@@ -220,13 +237,13 @@ class Interpreter {
     block = FindBlock(state_.doc, blockName);
     if (explode) {
       auto pieces = PlaceBlockEntities(
-          *block, Placement{block->base, point, scale, rotationDegrees * kRadPerDeg});
+          *block, Placement{block->base, point, scales.x, rotationDegrees * kRadPerDeg});
       AppendEntities(state_, state_.doc.modelSpace, std::move(pieces));
       return;
     }
     dxf::Entity reference;
     reference.common.layer = state_.CurrentLayer();
-    reference.data = dxf::Insert{block->name, point, {scale, scale, scale}, rotationDegrees};
+    reference.data = dxf::Insert{block->name, point, scales, rotationDegrees};
     AppendEntities(state_, state_.doc.modelSpace, {std::move(reference)});
   }
 
