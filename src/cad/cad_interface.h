@@ -211,6 +211,13 @@ class CadState {
   virtual bool IsQuiescent() = 0;
 };
 
+// What the CAD operations learn about the running CAD through one application object, that
+// is one connection: which state member it answers and the state object it gave.
+struct CadConnectionMemo {
+  std::string stateMember;
+  std::shared_ptr<CadState> state;
+};
+
 class CadApplication {
  public:
   virtual ~CadApplication() = default;
@@ -219,6 +226,12 @@ class CadApplication {
   virtual std::shared_ptr<CadState> GetAcadState() = 0;
   virtual std::shared_ptr<CadState> GetZcadState() = 0;
   virtual std::shared_ptr<CadState> GetGcadState() = 0;
+
+  // Kept by the operations (cad_operations.h) for as long as this object lives.
+  CadConnectionMemo& connection() { return connection_; }
+
+ private:
+  CadConnectionMemo connection_;
 };
 
 using CadApplicationPtr = std::shared_ptr<CadApplication>;

@@ -62,7 +62,7 @@ void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.progId; }
 
 class IdleMemberTest : public ::testing::TestWithParam<IdleCase> {};
 
-TEST_P(IdleMemberTest, WaitCadIdlePollsTheMemberOfThatKindOfCad) {
+TEST_P(IdleMemberTest, WaitCadIdleTakesTheStateOfThatKindOfCadOnceAndPollsIt) {
   IdleProbeApplication app;
   app.busyPolls = 2;
   FakeClock clock;
@@ -70,22 +70,58 @@ TEST_P(IdleMemberTest, WaitCadIdlePollsTheMemberOfThatKindOfCad) {
   RecordingWindows windows;
   WaitCadIdle(app, 100, CadLink{GetParam().progId, windows, clock, messages});
   EXPECT_EQ(IdleStateMember(GetParam().progId), GetParam().member);
-  ASSERT_EQ(app.asked.size(), 3u);
-  for (const auto& asked : app.asked) EXPECT_EQ(asked, GetParam().member);
+  EXPECT_THAT(app.asked, ElementsAre(GetParam().member));
+  EXPECT_EQ(app.polls, 3);
   // One interval before, one per busy answer, one after.
   EXPECT_THAT(clock.sleeps, ElementsAre(100, 100, 100, 100));
   EXPECT_THAT(messages.shown, IsEmpty());
+  // The same connection keeps its state object.
+  WaitCadIdle(app, 100, CadLink{GetParam().progId, windows, clock, messages});
+  EXPECT_EQ(app.asked.size(), 1u);
+  EXPECT_EQ(app.polls, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, IdleMemberTest,
                          ::testing::Values(IdleCase{"GCAD.Application", "GetGcadState"},
                                            IdleCase{"gcad.application", "GetGcadState"},
+                                           IdleCase{"GStarCAD.Application", "GetGcadState"},
+                                           IdleCase{"GStarCAD.Application.26", "GetGcadState"},
                                            IdleCase{"ZWCAD.Application", "GetZcadState"},
                                            IdleCase{"ZWCAD.GCAD.Both", "GetGcadState"},
                                            IdleCase{"AutoCAD.Application", "GetAcadState"},
                                            IdleCase{"PCAD_AC_X.AcadApplication", "GetAcadState"},
                                            IdleCase{"BricscadApp.AcadApplication", "GetAcadState"},
                                            IdleCase{"Unknown.Thing", "GetAcadState"}));
+
+TEST(WaitCadIdle, AMemberTheCadLacksIsFollowedByTheOthersUntilOneAnswers) {
+  IdleProbeApplication app;
+  app.unknown = {"GetAcadState", "GetZcadState"};
+  FakeClock clock;
+  RecordingMessages messages;
+  RecordingWindows windows;
+  WaitCadIdle(app, 100, CadLink{"MyCad.Application", windows, clock, messages});
+  EXPECT_THAT(app.asked, ElementsAre("GetAcadState", "GetZcadState", "GetGcadState"));
+  EXPECT_EQ(app.connection().stateMember, "GetGcadState");
+  EXPECT_EQ(IdleStateMembersToTry("ZWCAD.Application"),
+            (std::vector<std::string>{"GetZcadState", "GetAcadState", "GetGcadState"}));
+  EXPECT_EQ(IdleStateMembersToTry("GStarCAD.Application"),
+            (std::vector<std::string>{"GetGcadState", "GetAcadState", "GetZcadState"}));
+}
+
+TEST(WaitCadIdle, ACadAnsweringNoStateMemberFailsTheWait) {
+  IdleProbeApplication app;
+  app.unknown = {"GetAcadState", "GetZcadState", "GetGcadState"};
+  FakeClock clock;
+  RecordingMessages messages;
+  RecordingWindows windows;
+  try {
+    WaitCadIdle(app, 100, CadLink{"AutoCAD.Application", windows, clock, messages});
+    FAIL() << "no state member answered, yet the wait went on";
+  } catch (const CadError& e) {
+    EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("Unknown name: GetGcadState"));
+  }
+  EXPECT_EQ(app.asked.size(), 3u);
+}
 
 TEST(WaitCadIdle, ACadThatNeverBecomesIdleEndsTheCommandWithAMessage) {
   IdleProbeApplication app;
@@ -138,10 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, HiddenLinetypeTest,
     ::testing::Values(LinetypeCase{"GCAD.Application", "HIDDEN2", "gcadiso.lin"},
                       LinetypeCase{"GcadPcad.Application", "HIDDEN2", "gcadiso.lin"},
+                      LinetypeCase{"GStarCAD.Application.26", "HIDDEN2", "gcadiso.lin"},
                       LinetypeCase{"AutoCAD.Application.24", "HIDDEN2", "acadiso.lin"},
                       LinetypeCase{"BricscadApp.AcadApplication", "HIDDEN2", "iso.lin"},
                       LinetypeCase{"ZWCAD.Application", "HIDDEN2", "zwcadiso.lin"},
                       LinetypeCase{"Other.Application", "HIDDEN2", ""}));
+
+TEST(HiddenLinetypeFor, AProgIdOfNoKnownKindTakesTheKindOfTheStateMemberTheCadAnswered) {
+  EXPECT_EQ(HiddenLinetypeFor("Other.Application", "GetGcadState").file, "gcadiso.lin");
+  EXPECT_EQ(HiddenLinetypeFor("Other.Application", "GetZcadState").file, "zwcadiso.lin");
+  EXPECT_EQ(HiddenLinetypeFor("Other.Application", "GetAcadState").file, "");
+  EXPECT_EQ(HiddenLinetypeFor("Other.Application", "").file, "");
+  // A ProgID that tells the kind wins over the member.
+  EXPECT_EQ(HiddenLinetypeFor("BricscadApp.AcadApplication", "GetZcadState").file, "iso.lin");
+}
 
 TEST(LoadHiddenLinetype, ReturnsAnExistingLinetypeAsTheCadSpellsIt) {
   FakeDocumentApplication app;

@@ -88,14 +88,31 @@ TEST_F(DispatchOperations, ALoadTheCadRefusesShowsTheLinetypeMessage) {
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"SetForegroundWindow 99"}));
 }
 
-TEST_F(DispatchOperations, AZwcadIsAskedForItsOwnStateUntilItIsIdle) {
+TEST_F(DispatchOperations, AZwcadIsAskedForItsOwnStateOnceAndItIsPolledUntilIdle) {
   int polls = 0;
   cad.state->On("IsQuiescent", [&polls](auto) { return DispatchValue(++polls >= 3); });
   WaitCadIdle(*cad.App(), 100, Link("ZWCAD.Application"));
   EXPECT_EQ(cad.log.Texts(),
             (std::vector<std::string>{"Application.GetZcadState()", "State.IsQuiescent",
-                                      "Application.GetZcadState()", "State.IsQuiescent",
-                                      "Application.GetZcadState()", "State.IsQuiescent"}));
+                                      "State.IsQuiescent", "State.IsQuiescent"}));
+}
+
+TEST_F(DispatchOperations, AGstarcadProgIdWaitsOnGetGcadState) {
+  cad.state->Returns("IsQuiescent", true);
+  WaitCadIdle(*cad.App(), 100, Link("GStarCAD.Application.26"));
+  EXPECT_EQ(cad.log.Texts(),
+            (std::vector<std::string>{"Application.GetGcadState()", "State.IsQuiescent"}));
+}
+
+TEST_F(DispatchOperations, ACadWithoutTheGuessedMemberIsAskedTheOthers) {
+  ScriptedCad gstar;
+  gstar.application->Fails("GetAcadState", dispatch::kDispUnknownName, "Unknown name");
+  gstar.application->Fails("GetZcadState", dispatch::kDispUnknownName, "Unknown name");
+  gstar.state->Returns("IsQuiescent", true);
+  WaitCadIdle(*gstar.App(), 100, Link("SomeCad.Application"));
+  EXPECT_EQ(gstar.log.Texts(),
+            (std::vector<std::string>{"Application.GetAcadState()", "Application.GetZcadState()",
+                                      "Application.GetGcadState()", "State.IsQuiescent"}));
 }
 
 TEST_F(DispatchOperations, ActivationReadsTheWindowHandleAsA64BitValue) {
