@@ -181,7 +181,11 @@ class CadUtility {
   virtual ~CadUtility() = default;
   virtual void Prompt(const std::string& text) = 0;
   virtual TAcadPoint GetPoint(const std::optional<TAcadPoint>& base, const std::string& prompt) = 0;
+  // Radians counter-clockwise from the drawing's angle base (ANGBASE).
   virtual double GetAngle(const std::optional<TAcadPoint>& base, const std::string& prompt) = 0;
+  // Radians counter-clockwise from east (+x), whatever ANGBASE says.
+  virtual double GetOrientation(const std::optional<TAcadPoint>& base,
+                                const std::string& prompt) = 0;
   virtual PickedEntity GetEntity(const std::string& prompt) = 0;
 };
 

@@ -399,6 +399,11 @@ std::vector<MemberCase> SelectionAndUtilityCases() {
          EXPECT_DOUBLE_EQ(cad.Doc()->Utility()->GetAngle(std::nullopt, "北: "), 1.25);
        },
        "Utility.GetAngle(Missing, BSTR \"北: \")"},
+      {"Utility_GetOrientation", "Utility", "GetOrientation", 0.5,
+       [](ScriptedCad& cad) {
+         EXPECT_DOUBLE_EQ(cad.Doc()->Utility()->GetOrientation(kQ, "北: "), 0.5);
+       },
+       "Utility.GetOrientation(R8[] {10, 20, 0}, BSTR \"北: \")"},
   };
 }
 

@@ -271,6 +271,10 @@ class DispatchUtility final : public CadUtility, Dispatched {
   double GetAngle(const std::optional<TAcadPoint>& base, const std::string& prompt) override {
     return ToDouble(Call("GetAngle", {OptionalPointValue(base), prompt}), Where("GetAngle"));
   }
+  double GetOrientation(const std::optional<TAcadPoint>& base, const std::string& prompt) override {
+    return ToDouble(Call("GetOrientation", {OptionalPointValue(base), prompt}),
+                    Where("GetOrientation"));
+  }
   // The entity and the pick point come back through the first two (out) arguments: an object
   // slot and a VARIANT slot, as the member declares them.
   PickedEntity GetEntity(const std::string& prompt) override {

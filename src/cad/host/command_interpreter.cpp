@@ -315,7 +315,8 @@ class Interpreter {
     } else if (std::holds_alternative<double>(slot)) {
       auto v = ParseNumber(text);
       if (!v) throw CommandEnded{"\"" + text + "\" is not a number for " + name};
-      slot = *v;
+      // An angle typed at the command line is in degrees; the variable holds radians.
+      slot = name == "ANGBASE" ? *v * kRadPerDeg : *v;
     } else if (std::holds_alternative<TAcadPoint>(slot)) {
       auto p = ParsePoint(text);
       if (!p) throw CommandEnded{"\"" + text + "\" is not a point for " + name};

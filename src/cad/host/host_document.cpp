@@ -93,6 +93,8 @@ HostDocument NewHostDocument() {
       {"DIMSCALE", CadValue{1.0}},
       {"CLAYER", CadValue{std::string("0")}},
       {"CELTYPE", CadValue{std::string("BYLAYER")}},
+      {"ANGBASE", CadValue{0.0}},
+      {"ANGDIR", CadValue{int32_t{0}}},
   };
   return document;
 }

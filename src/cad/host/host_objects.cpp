@@ -3,6 +3,7 @@
 // instead of touching freed or foreign data.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "cad/host/host_state.h"
 #include "dxf/ascii_case.h"
@@ -702,11 +703,19 @@ class HostUtilityObject final : public CadUtility {
     if (!point) throw CadCancelled("point input cancelled");
     return *point;
   }
+  // The user shows a direction; the two members differ only in where they count from. "The
+  // angle is measured from ANGBASE ... For GetOrientation, the 0 angle is always to the right"
+  // and "Both functions honor the current value of ANGDIR, which affects the value the user
+  // enters but not the value that the function returns" (AutoCAD GetAngle, GetOrientation;
+  // acedGetAngle). Both answer in [0, 2pi): with ANGBASE 90 degrees and ANGDIR 1 the
+  // reference's own table gives GetAngle 4.71239 for a typed 90, not -1.5708.
   double GetAngle(const std::optional<TAcadPoint>& base, const std::string& prompt) override {
-    HostState& state = Ready(prompt);
-    auto angle = state.interaction->GetAngle(prompt, base);
-    if (!angle) throw CadCancelled("angle input cancelled");
-    return *angle;
+    HostState& state = anchor_.State();
+    const double base0 = CadValueToDouble(state.doc.variables.at("ANGBASE"));
+    return NormalAngle(ShownDirection(base, prompt) - base0);
+  }
+  double GetOrientation(const std::optional<TAcadPoint>& base, const std::string& prompt) override {
+    return NormalAngle(ShownDirection(base, prompt));
   }
   PickedEntity GetEntity(const std::string& prompt) override {
     HostState& state = Ready(prompt);
@@ -721,6 +730,19 @@ class HostUtilityObject final : public CadUtility {
   }
 
  private:
+  // The direction the user showed, radians counter-clockwise from east.
+  double ShownDirection(const std::optional<TAcadPoint>& base, const std::string& prompt) {
+    HostState& state = Ready(prompt);
+    auto angle = state.interaction->GetAngle(prompt, base);
+    if (!angle) throw CadCancelled("angle input cancelled");
+    return *angle;
+  }
+  static double NormalAngle(double radians) {
+    constexpr double kTurn = 2 * std::numbers::pi;
+    double a = std::fmod(radians, kTurn);
+    if (a < 0) a += kTurn;
+    return a >= kTurn ? 0.0 : a;
+  }
   HostState& Ready(const std::string& prompt) {
     HostState& state = anchor_.State();
     if (!state.interaction) throw CadError("the host has no user interaction");
@@ -741,6 +763,11 @@ bool CheckedVariable(const std::string& upper, const CadValue& value) {
     return (isInt || std::holds_alternative<double>(value)) && CadValueToDouble(value) >= 0;
   }
   if (upper == "CLAYER" || upper == "CELTYPE") return std::holds_alternative<std::string>(value);
+  // ANGBASE is a real in radians; ANGDIR "0 Counterclockwise 1 Clockwise".
+  if (upper == "ANGBASE") return std::holds_alternative<double>(value);
+  if (upper == "ANGDIR") {
+    return isInt && (std::get<int32_t>(value) == 0 || std::get<int32_t>(value) == 1);
+  }
   return !std::holds_alternative<std::monostate>(value);
 }
 
