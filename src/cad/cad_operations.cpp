@@ -87,6 +87,12 @@ void ActivateCad(CadApplication& application, const CadLink& link) {
     link.windows.KeyUpEscape();
     link.clock.Sleep(200);
   }
+  // Now, with the CAD idle, is the moment to take its state object for the waits to come; a
+  // CAD that gives none fails only the first wait, not a command that never waits.
+  try {
+    ConnectionState(application, link.TargetProgID);
+  } catch (const CadError&) {
+  }
 }
 
 std::string IdleStateMember(std::string_view TargetProgID) {

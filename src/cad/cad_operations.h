@@ -41,6 +41,8 @@ class CadIdleTimeout : public CadError {
 std::string IdleTimeoutMessage(int timeoutMs);
 
 bool IsCadActive(CadConnector& connector, std::string_view TargetProgID);
+// Restores the CAD's window, brings it to the front, cancels its running command with ESC and
+// takes the connection's state object (ConnectionState) while the CAD is idle.
 void ActivateCad(CadApplication& application, const CadLink& link);
 
 // "GetGcadState", "GetZcadState" or "GetAcadState": the member that tells whether this kind

@@ -123,6 +123,8 @@ TEST(HourlyDiagramOverDispatch, MakesTheCallsOfTheCommandInOrder) {
   EXPECT_EQ(cad.log.Texts(),
             (std::vector<std::string>{
                 "Application.HWND",
+                // the state object, taken while the CAD is idle
+                "Application.GetAcadState()",
                 "Application.ActiveDocument",
                 "Document.StartUndoMark()",
                 // the hidden line type, typed in on this kind of CAD
@@ -150,7 +152,6 @@ TEST(HourlyDiagramOverDispatch, MakesTheCallsOfTheCommandInOrder) {
                 "Block.Name",
                 // the insertion, and the block definition it leaves removed
                 "Document.SendCommand(BSTR \"-INSERT\r\"*" + file.string() + "\"\r0,0 1 0\r\")",
-                "Application.GetAcadState()",
                 "State.IsQuiescent",
                 "Document.Blocks",
                 "Blocks.Count",
