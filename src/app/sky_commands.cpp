@@ -272,8 +272,8 @@ void PlaceTableByUser(TForm1& f, cad::CadApplication& app, cad::CadDocument& doc
   f.shell().MinimizeMainWindow();
   try {
     cad::PromptPlacement(doc, what);
-    doc.SendCommand(cad::InsertionCommandText(
-        cad::Insertion(cad::InsertionForm::kBlockByUser, "0", "0", "0"), saved->file.string()));
+    cad::SendInsertionCommand(doc, cad::Insertion(cad::InsertionForm::kBlockByUser, "0", "0", "0"),
+                              saved->file.string());
     cad::WaitCadIdle(app, 200, link);
   } catch (...) {
     f.shell().RestoreMainWindow();
@@ -414,9 +414,10 @@ void MakeTenkuzu(TForm1& f, int typ, const std::optional<TAcadPoint>& at) {
       return;
     }
     cad::PromptPlacement(*doc, "天空図");
-    doc->SendCommand(cad::InsertionCommandText(
+    cad::SendInsertionCommand(
+        *doc,
         cad::Insertion(cad::InsertionForm::kBlockByUser, "0", "0", FormatFixed(b.rotation, 12)),
-        saved->file.string()));
+        saved->file.string());
     cad::WaitCadIdle(*app, 200, link);
     f.shell().RestoreMainWindow();
     if (cad::GetLastObjectID(*doc) == before) return;

@@ -44,6 +44,14 @@ bool IsExplodedInsertion(InsertionForm form);
 void PromptPlacement(CadDocument& document, std::string_view what);
 std::string InsertionCommandText(const InsertionRequest& request, const std::string& file);
 
+// Types the insertion command so that the file's content arrives at scale 1 whatever the
+// drawing's units: the diagram files carry no units, and the CAD would scale them from
+// INSUNITSDEFSOURCE to the drawing's units. For the length of the command the CAD is told the
+// files are in the drawing's own units; its setting is put back afterwards, also when the
+// command fails. A CAD without these variables converts nothing and is left alone.
+void SendInsertionCommand(CadDocument& document, const InsertionRequest& request,
+                          const std::string& file);
+
 struct SavedDiagram {
   std::string blockName;
   std::filesystem::path file;

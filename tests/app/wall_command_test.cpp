@@ -133,6 +133,26 @@ TEST_F(WallCommand, AsOneBlockOnTheWallLineTurnedAlongIt) {
   EXPECT_EQ(cad.user.Requests().size(), asked + 1);  // the wall pick only: the point was typed
 }
 
+// A drawing in millimetres in a CAD that takes files without units for inches: the elevation
+// kept as a block still arrives at scale 1, placed by the user or laid on the wall line, and
+// the CAD's setting is given back.
+TEST_F(WallCommand, TheElevationArrivesAtScaleOneWhateverTheDrawingsUnits) {
+  auto doc = cad.host.Application()->ActiveDocument();
+  doc->SetVariable("INSUNITS", int32_t{4});
+  doc->SetVariable("INSUNITSDEFSOURCE", int32_t{1});
+  form->CheckBox12.Checked = true;
+  for (const bool onWallLine : {false, true}) {
+    form->CheckBox4.Checked = onWallLine;
+    cad.user.Entity(HandleOn("wall"));
+    if (!onWallLine) cad.user.InsertionPoint({100000, 50000});
+    form->Button5Click();
+    const auto& last = cad.host.Document().modelSpace.back().entity;
+    ASSERT_EQ(cad::host::DxfTypeOf(last), "INSERT") << onWallLine;
+    EXPECT_EQ(std::get<dxf::Insert>(last.data).scale, (TAcadPoint{1, 1, 1})) << onWallLine;
+    EXPECT_EQ(doc->GetVariable("INSUNITSDEFSOURCE"), cad::CadValue{int32_t{1}});
+  }
+}
+
 TEST_F(WallCommand, NoWallIsochroneMeansNothingIsInserted) {
   // A single instant: no point of the wall is shaded for an hour.
   form->Edit2.Text = "12";

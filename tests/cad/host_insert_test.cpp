@@ -252,6 +252,71 @@ TEST_F(HostTest, ScaleAndRotationOptionsBeforeATypedPoint) {
   EXPECT_EQ(user.Requests().size(), 0u);  // the point was typed, nobody was asked
 }
 
+// A file's content is scaled from its units (its $INSUNITS, else INSUNITSDEFSOURCE) into the
+// drawing's (INSUNITS, else INSUNITSDEFTARGET); unitless on either side converts nothing.
+struct UnitsCase {
+  const char* label;
+  int fileUnits;  // 0: no $INSUNITS in the file
+  int32_t insunits, defSource, defTarget;
+  double scale;
+};
+
+void PrintTo(const UnitsCase& c, std::ostream* os) { *os << c.label; }
+
+class InsertUnitsTest : public HostTest, public ::testing::WithParamInterface<UnitsCase> {};
+
+TEST_P(InsertUnitsTest, AFileArrivesScaledFromItsUnitsIntoTheDrawings) {
+  const UnitsCase& c = GetParam();
+  DxfDocument dxf;
+  if (c.fileUnits != 0) {
+    dxf.Add(
+        "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n  9\r\n"
+        "$INSUNITS\r\n 70\r\n" +
+        std::to_string(c.fileUnits) + "\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES");
+  } else {
+    AddFrameOpening(dxf);
+  }
+  AddDxfLine(dxf, "VORN", {10, 0, 0}, {20, 0, 0});
+  AddFrameClosing(dxf);
+  const auto file = temp.path() / "VORN_5.dxf";
+  dxf.SaveToFile(file, kCadEncoding);
+  doc->SetVariable("INSUNITS", c.insunits);
+  doc->SetVariable("INSUNITSDEFSOURCE", c.defSource);
+  doc->SetVariable("INSUNITSDEFTARGET", c.defTarget);
+  doc->SendCommand("-INSERT\r\"*" + file.string() + "\"\r0,0 1 0\r");
+  ASSERT_EQ(doc->ModelSpace()->Count(), 1) << host.PromptLog();
+  ExpectNear(doc->ModelSpace()->Item(0)->EndPoint(), {20 * c.scale, 0, 0});
+  doc->SendCommand("-INSERT\r\"" + file.string() + "\"\rS\r1\rR\r0\r5,5\r");
+  const auto& insert = std::get<dxf::Insert>(host.Document().modelSpace.back().entity.data);
+  EXPECT_NEAR(insert.scale.x, c.scale, 1e-12);
+  EXPECT_NEAR(insert.scale.y, c.scale, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, InsertUnitsTest,
+    ::testing::Values(UnitsCase{"mm drawing, inch default source", 0, 4, 1, 1, 25.4},
+                      UnitsCase{"mm file into a mm drawing", 4, 4, 1, 1, 1},
+                      UnitsCase{"unitless drawing, mm default target", 0, 0, 1, 4, 25.4},
+                      UnitsCase{"inch drawing, mm default source", 0, 1, 4, 1, 1 / 25.4},
+                      UnitsCase{"metre file into a mm drawing", 6, 4, 1, 1, 1000},
+                      UnitsCase{"unitless default source", 0, 4, 0, 1, 1},
+                      UnitsCase{"the initial settings", 0, 0, 1, 1, 1}),
+    [](const auto& info) {
+      std::string name = info.param.label;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST_F(HostTest, UnitCodesOutsideTheTableAreRefused) {
+  EXPECT_EQ(doc->GetVariable("INSUNITS"), CadValue{int32_t{0}});
+  EXPECT_EQ(doc->GetVariable("INSUNITSDEFSOURCE"), CadValue{int32_t{1}});
+  EXPECT_THROW(doc->SetVariable("INSUNITS", int32_t{21}), CadError);
+  EXPECT_THROW(doc->SetVariable("INSUNITSDEFTARGET", 4.0), CadError);
+  EXPECT_THROW(doc->SetVariable("INSUNITSDEFSOURCE", int32_t{-1}), CadError);
+}
+
 TEST_F(HostTest, AFileNameWithBlanksStaysOneAnswerInsideTheQuotes) {
   std::filesystem::create_directories(temp.path() / "out dir");
   const auto file = WriteDiagram(temp.path() / "out dir", "VORN 9.dxf");

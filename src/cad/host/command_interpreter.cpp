@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <optional>
 
 #include "cad/host/host_state.h"
@@ -69,6 +70,53 @@ std::optional<TAcadPoint> ParsePoint(std::string_view text) {
   }
   if (values.size() < 2 || values.size() > 3) return std::nullopt;
   return TAcadPoint{values[0], values[1], values.size() == 3 ? values[2] : 0.0};
+}
+
+// Metres per drawing unit, by INSUNITS code (0 = unitless).
+std::optional<double> MetresPerUnit(int code) {
+  static constexpr double kMetres[] = {0,
+                                       0.0254,
+                                       0.3048,
+                                       1609.344,
+                                       0.001,
+                                       0.01,
+                                       1,
+                                       1000,
+                                       2.54e-8,
+                                       2.54e-5,
+                                       0.9144,
+                                       1e-10,
+                                       1e-9,
+                                       1e-6,
+                                       0.1,
+                                       10,
+                                       100,
+                                       1e9,
+                                       1.495978707e11,
+                                       9.4607304725808e15,
+                                       3.0856775814913673e16};
+  if (code <= 0 || code >= static_cast<int>(std::size(kMetres))) return std::nullopt;
+  return kMetres[code];
+}
+
+int IntegerVariable(const HostDocument& doc, const char* name) {
+  const auto it = doc.variables.find(name);
+  if (it == doc.variables.end() || !std::holds_alternative<int32_t>(it->second)) return 0;
+  return std::get<int32_t>(it->second);
+}
+
+// The scale a file's content takes on its way into the drawing. "INSUNITSDEFSOURCE: Sets
+// source content units value when INSUNITS is set to 0"; "INSUNITSDEFTARGET: Sets target
+// drawing units value when INSUNITS is set to 0" (AutoCAD system variables); -INSERT then
+// reports "Units: <INSUNITS specified for the inserted block> Conversion: <conversion
+// scale>". A unitless end on either side converts nothing.
+double UnitConversion(const HostDocument& doc, int fileUnits) {
+  const int source = fileUnits != 0 ? fileUnits : IntegerVariable(doc, "INSUNITSDEFSOURCE");
+  const int drawingUnits = IntegerVariable(doc, "INSUNITS");
+  const int target = drawingUnits != 0 ? drawingUnits : IntegerVariable(doc, "INSUNITSDEFTARGET");
+  const auto from = MetresPerUnit(source);
+  const auto to = MetresPerUnit(target);
+  return from && to ? *from / *to : 1.0;
 }
 
 std::string PointText(const TAcadPoint& p) {
@@ -156,7 +204,8 @@ class Interpreter {
     const bool explode = !name.empty() && name.front() == '*';
     if (explode) name.erase(0, 1);
     if (name.empty()) throw CommandEnded{"*Cancel* (no block name)"};
-    const std::string blockName = ResolveBlock(name);
+    double conversion = 1.0;
+    const std::string blockName = ResolveBlock(name, conversion);
     std::optional<double> scale, rotation;
     std::optional<TAcadPoint> point;
     while (!point) {
@@ -195,12 +244,14 @@ class Interpreter {
       scales = TAcadPoint{x, y, x};
     }
     if (!rotation) rotation = NextNumber("rotation angle", 0.0);
+    scales = TAcadPoint{scales.x * conversion, scales.y * conversion, scales.z * conversion};
     Place(blockName, *point, scales, *rotation, explode);
   }
 
   // The block to insert: a drawing block of that name, else the DXF file, read into a block
-  // named after the file (replacing an older one of that name).
-  std::string ResolveBlock(const std::string& name) {
+  // named after the file (replacing an older one of that name); `conversion` is the scale of
+  // the file's units into the drawing's.
+  std::string ResolveBlock(const std::string& name, double& conversion) {
     const bool pathLike =
         name.find_first_of("/\\:") != std::string::npos || UpperAscii(name).ends_with(".DXF");
     if (!pathLike) {
@@ -215,6 +266,13 @@ class Interpreter {
     } catch (const std::exception& e) {
       throw CommandEnded{"Cannot insert \"" + path.string() + "\": " + e.what()};
     }
+    const auto units = file.headerTexts.find("$INSUNITS");
+    const int fileUnits = units == file.headerTexts.end()
+                              ? 0
+                              : static_cast<int>(ParseNumber(units->second).value_or(0));
+    conversion = UnitConversion(state_.doc, fileUnits);
+    state_.Log("Units: " + std::to_string(fileUnits) +
+               "   Conversion: " + FormatGeneral(conversion) + "\r\n");
     state_.BeginChange();
     MergeDefinitions(state_, file);
     const std::string blockName = FileStem(name);

@@ -765,6 +765,10 @@ bool CheckedVariable(const std::string& upper, const CadValue& value) {
   if (upper == "CLAYER" || upper == "CELTYPE") return std::holds_alternative<std::string>(value);
   // ANGBASE is a real in radians; ANGDIR "0 Counterclockwise 1 Clockwise".
   if (upper == "ANGBASE") return std::holds_alternative<double>(value);
+  // Unit codes 0 (unitless) to 20 (parsecs).
+  if (upper == "INSUNITS" || upper == "INSUNITSDEFSOURCE" || upper == "INSUNITSDEFTARGET") {
+    return isInt && std::get<int32_t>(value) >= 0 && std::get<int32_t>(value) <= 20;
+  }
   if (upper == "ANGDIR") {
     return isInt && (std::get<int32_t>(value) == 0 || std::get<int32_t>(value) == 1);
   }
