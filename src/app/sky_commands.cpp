@@ -18,6 +18,7 @@
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/number_format.h"
+#include "shadows/point_entry.h"
 #include "sky/sky_drawing.h"
 #include "sky/sky_factor.h"
 #include "sky/sky_projection.h"
@@ -477,15 +478,11 @@ void PickAndDraw(TForm1& f, int typ) {
       f.IDPOINT1 = picked;
       const auto set = cad::GetOrCreateSelectionSet(*doc, cad::kVornSelectionSet);
       try {
-        set->Select(1, {picked.x - 1000, picked.y + 1000, picked.z},
-                    {picked.x + 1000, picked.y - 1000, picked.z},
-                    cad::SelectionFilter{{0}, {"TEXT"}});
-        for (int i = 0; i < set->Count(); ++i) {
-          const auto entity = set->Item(i);
-          if (entity->EntityName() != cad::kAcDbText) continue;
-          (typ == 0 ? f.Edit16 : f.Edit14).Text = entity->TextString();
-          (typ == 0 ? f.GB_TenMeiA : f.GB_TenMeiB) = entity->TextString();
-          break;
+        // The label is looked for in the whole drawing, not only on the CAD's screen.
+        const std::string label = LabelNearPoint(*set, picked);
+        if (!label.empty()) {
+          (typ == 0 ? f.Edit16 : f.Edit14).Text = label;
+          (typ == 0 ? f.GB_TenMeiA : f.GB_TenMeiB) = label;
         }
       } catch (const cad::CadError&) {
       }

@@ -54,6 +54,7 @@ inline constexpr const char* kAcDbPoint = "AcDbPoint";
 // `Select` modes.
 inline constexpr int kSelectCrossing = 1;
 inline constexpr int kSelectLast = 4;
+inline constexpr int kSelectAll = 5;  // the whole drawing, whatever the screen shows
 
 // A drawing entity. A member that the entity's class lacks throws CadError. Angles are radians.
 class CadEntity {

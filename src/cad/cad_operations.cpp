@@ -39,13 +39,6 @@ class RestoreOnExit {
   MainWindowState& window_;
 };
 
-void DeleteQuietly(CadSelectionSet& set) {
-  try {
-    set.Delete();
-  } catch (const CadError&) {
-  }
-}
-
 std::shared_ptr<CadState> AskState(CadApplication& application, const std::string& member) {
   if (member == "GetGcadState") return application.GetGcadState();
   if (member == "GetZcadState") return application.GetZcadState();
@@ -285,41 +278,44 @@ std::shared_ptr<CadSelectionSet> GetTempSelectionSet(CadDocument& document) {
   return GetOrCreateSelectionSet(document, kTempSelectionSet);
 }
 
+namespace {
+
+// The entity added last to model space, or null when it is empty. Model space keeps its
+// entities in the order they were made, whatever the screen shows; the selection mode "Last"
+// would not do: it "Selects the most recently created visible object ... its layer must not
+// be set to frozen or off" (AutoCAD Command Reference, SELECT), so a block placed on a layer
+// that is off, or outside the view, would be missed and stay unexploded with its definition.
+CadEntityPtr LastModelSpaceEntity(CadDocument& document) {
+  auto model = document.ModelSpace();
+  const int count = model->Count();
+  return count > 0 ? model->Item(count - 1) : nullptr;
+}
+
+}  // namespace
+
 int64_t GetLastObjectID(CadDocument& document) {
-  std::shared_ptr<CadSelectionSet> set;
-  int64_t id = 0;
   try {
-    set = GetTempSelectionSet(document);
-    set->Select(kSelectLast, TAcadPoint{}, TAcadPoint{});
-    if (set->Count() > 0) id = set->Item(0)->ObjectID();
+    const CadEntityPtr last = LastModelSpaceEntity(document);
+    return last ? last->ObjectID() : 0;
   } catch (const CadError&) {
-    id = 0;
+    return 0;
   }
-  if (set) DeleteQuietly(*set);
-  return id;
 }
 
 bool ExplodeLastBlockRef(CadDocument& document, std::string_view blockName,
                          TAcadPoint& insertionPoint) {
-  std::shared_ptr<CadSelectionSet> set;
-  bool exploded = false;
   try {
-    set = GetTempSelectionSet(document);
-    set->Select(kSelectLast, TAcadPoint{}, TAcadPoint{});
-    if (set->Count() > 0) {
-      auto entity = set->Item(0);
-      if (entity->EntityName() == kAcDbBlockReference && entity->Name() == blockName) {
-        insertionPoint = entity->InsertionPoint();
-        entity->Explode();
-        entity->Delete();
-        exploded = true;
-      }
+    const CadEntityPtr entity = LastModelSpaceEntity(document);
+    if (!entity || entity->EntityName() != kAcDbBlockReference || entity->Name() != blockName) {
+      return false;
     }
+    insertionPoint = entity->InsertionPoint();
+    entity->Explode();
+    entity->Delete();
+    return true;
   } catch (const CadError&) {
-    exploded = false;
+    return false;
   }
-  if (set) DeleteQuietly(*set);
-  return exploded;
 }
 
 std::string InsertBlockByUserCommand(std::string_view blockName) {

@@ -322,6 +322,58 @@ TEST_F(HostTest, GetLastObjectIDGivesTheLastEntityAndLeavesNoSelectionSet) {
   EXPECT_EQ(GetLastObjectID(gone), 0);
 }
 
+// The block the user placed is found however the screen shows it: outside the view and on a
+// current layer that is off, where the selection mode "Last" sees nothing.
+TEST_F(HostTest, ThePlacedBlockIsFoundOffScreenAndOnALayerThatIsOff) {
+  dxf::Drawing drawing;
+  drawing.layers = {dxf::Layer{"0"}, dxf::Layer{"HIDDEN_LAYER", -7}};
+  files.inMemory["off.dxf"] = drawing;
+  host.Open("off.dxf");
+  app = host.Application();
+  doc = app->ActiveDocument();
+  doc->SetVariable("CLAYER", std::string("HIDDEN_LAYER"));
+  doc->Blocks()->Add({0, 0, 0}, "VORN_1")->AddLine({0, 0, 0}, {10, 0, 0});
+  host.SetView(std::pair{TAcadPoint{-1e6, -1e6, 0}, TAcadPoint{-9e5, -9e5, 0}});
+  const int64_t before = GetLastObjectID(*doc);
+  doc->SendCommand("-INSERT\rVORN_1\rS\r1\rR\r0\r100,50\r");
+  auto last = GetTempSelectionSet(*doc);
+  last->Select(kSelectLast, {}, {});
+  EXPECT_EQ(last->Count(), 0);  // what a CAD's "Last" would give
+  last->Delete();
+  EXPECT_NE(GetLastObjectID(*doc), before);
+  TAcadPoint at;
+  EXPECT_TRUE(ExplodeLastBlockRef(*doc, "VORN_1", at));
+  EXPECT_EQ(at, (TAcadPoint{100, 50, 0}));
+  EXPECT_EQ(doc->ModelSpace()->Count(), 1);
+  EXPECT_EQ(doc->ModelSpace()->Item(0)->EntityName(), "AcDbLine");
+}
+
+// Window selections see the view; the whole-drawing mode sees everything.
+TEST_F(HostTest, WindowSelectionsSeeOnlyTheViewAndTheWholeDrawingModeSeesAll) {
+  const auto first = doc->ModelSpace()->AddLine({0, 0, 0}, {10, 0, 0});
+  const auto second = doc->ModelSpace()->AddLine({5000, 0, 0}, {5010, 0, 0});
+  auto set = GetTempSelectionSet(*doc);
+  set->Select(kSelectCrossing, {-100, -100, 0}, {6000, 100, 0});
+  EXPECT_EQ(set->Count(), 2);
+  host.SetView(std::pair{TAcadPoint{-50, -50, 0}, TAcadPoint{50, 50, 0}});
+  set->Clear();
+  set->Select(kSelectCrossing, {-100, -100, 0}, {6000, 100, 0});
+  EXPECT_EQ(set->Count(), 1);
+  set->Clear();
+  set->Select(kSelectAll, {}, {});
+  EXPECT_EQ(set->Count(), 2);
+  set->Clear();
+  // "Last" is the most recently created visible object: the second line is out of view.
+  set->Select(kSelectLast, {}, {});
+  ASSERT_EQ(set->Count(), 1);
+  EXPECT_EQ(set->Item(0)->ObjectID(), first->ObjectID());
+  host.SetView(std::nullopt);
+  set->Clear();
+  set->Select(kSelectLast, {}, {});
+  ASSERT_EQ(set->Count(), 1);
+  EXPECT_EQ(set->Item(0)->ObjectID(), second->ObjectID());
+}
+
 TEST_F(HostTest, ExplodeLastBlockRefOnlyExplodesAReferenceToThatExactName) {
   auto block = doc->Blocks()->Add({0, 0, 0}, "VORN_1");
   block->AddLine({0, 0, 0}, {10, 0, 0});

@@ -108,6 +108,10 @@ bool DrawingHost::Redo() { return state_->open && state_->Redo(); }
 bool DrawingHost::CanUndo() const { return state_->open && !state_->undoGroups.empty(); }
 bool DrawingHost::CanRedo() const { return state_->open && !state_->redoGroups.empty(); }
 int64_t DrawingHost::ChangeCount() const { return state_->changeCount; }
+void DrawingHost::SetView(const std::optional<std::pair<TAcadPoint, TAcadPoint>>& corners) {
+  state_->view = corners;
+}
+
 std::vector<std::string> DrawingHost::HandlesInWindow(const TAcadPoint& corner1,
                                                       const TAcadPoint& corner2,
                                                       bool crossing) const {

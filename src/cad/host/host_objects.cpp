@@ -14,7 +14,6 @@ namespace {
 constexpr double kRadPerDeg = 0.017453292519943295;
 constexpr int kMaxUndoGroups = 64;
 constexpr int kSelectWindow = 0;
-constexpr int kSelectAll = 5;
 
 class Anchor {
  public:
@@ -538,6 +537,15 @@ bool InWindow(const HostDocument& doc, const dxf::Entity& entity, const TAcadPoi
                      [&](const auto& o) { return OutlineInsideWindow(o, c1, c2); });
 }
 
+// Shown on the screen: on a layer that is neither off nor frozen, and inside or across the view.
+bool OnScreen(const HostState& state, const dxf::Entity& entity) {
+  if (const dxf::Layer* layer = FindLayer(state.doc, entity.common.layer)) {
+    if (layer->colour < 0 || (layer->flags & 1) != 0) return false;
+  }
+  return !state.view ||
+         InWindow(state.doc, entity, state.view->first, state.view->second, /*crossing=*/true);
+}
+
 class HostSelectionSetObject final : public CadSelectionSet {
  public:
   HostSelectionSetObject(const std::shared_ptr<HostState>& state,
@@ -560,13 +568,22 @@ class HostSelectionSetObject final : public CadSelectionSet {
     return MakeEntityObject(anchor_.Shared(), ids[static_cast<size_t>(index)]);
   }
   void Clear() override { Data().ids.clear(); }
+  // Window selections and "Last" see the screen, not the drawing: SELECT Last "Selects the most
+  // recently created visible object ... its layer must not be set to frozen or off" (AutoCAD
+  // Command Reference); only ssget's X mode reaches the "Entire database ... including
+  // entities on layers that are off, frozen, and out of the visible screen" (AutoLISP, ssget),
+  // which is kSelectAll here.
   void Select(int mode, const TAcadPoint& corner1, const TAcadPoint& corner2,
               const SelectionFilter& filter) override {
     HostState& state = anchor_.State();
     Data();
     auto& model = state.doc.modelSpace;
     if (mode == kSelectLast) {
-      if (!model.empty() && PassesFilter(model.back().entity, filter)) AddId(model.back().id);
+      for (auto e = model.rbegin(); e != model.rend(); ++e) {
+        if (!OnScreen(state, e->entity)) continue;
+        if (PassesFilter(e->entity, filter)) AddId(e->id);
+        return;
+      }
       return;
     }
     if (mode != kSelectCrossing && mode != kSelectWindow && mode != kSelectAll) {
@@ -575,7 +592,8 @@ class HostSelectionSetObject final : public CadSelectionSet {
     for (const auto& e : model) {
       if (!PassesFilter(e.entity, filter)) continue;
       if (mode == kSelectAll ||
-          InWindow(state.doc, e.entity, corner1, corner2, mode == kSelectCrossing)) {
+          (InWindow(state.doc, e.entity, corner1, corner2, mode == kSelectCrossing) &&
+           OnScreen(state, e.entity))) {
         AddId(e.id);
       }
     }
