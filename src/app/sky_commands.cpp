@@ -18,6 +18,7 @@
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/number_format.h"
+#include "shadows/point_entry.h"
 #include "sky/sky_drawing.h"
 #include "sky/sky_factor.h"
 #include "sky/sky_projection.h"
@@ -270,8 +271,8 @@ void PlaceTableByUser(TForm1& f, cad::CadApplication& app, cad::CadDocument& doc
   f.shell().MinimizeMainWindow();
   try {
     cad::PromptPlacement(doc, what);
-    doc.SendCommand(cad::InsertionCommandText(
-        cad::Insertion(cad::InsertionForm::kBlockByUser, "0", "0", "0"), saved->file.string()));
+    cad::SendInsertionCommand(doc, cad::Insertion(cad::InsertionForm::kBlockByUser, "0", "0", "0"),
+                              saved->file.string());
     cad::WaitCadIdle(app, 200, link);
   } catch (...) {
     f.shell().RestoreMainWindow();
@@ -412,9 +413,10 @@ void MakeTenkuzu(TForm1& f, int typ, const std::optional<TAcadPoint>& at) {
       return;
     }
     cad::PromptPlacement(*doc, "天空図");
-    doc->SendCommand(cad::InsertionCommandText(
+    cad::SendInsertionCommand(
+        *doc,
         cad::Insertion(cad::InsertionForm::kBlockByUser, "0", "0", FormatFixed(b.rotation, 12)),
-        saved->file.string()));
+        saved->file.string());
     cad::WaitCadIdle(*app, 200, link);
     f.shell().RestoreMainWindow();
     if (cad::GetLastObjectID(*doc) == before) return;
@@ -471,15 +473,11 @@ void PickAndDraw(TForm1& f, int typ) {
       f.IDPOINT1 = picked;
       const auto set = cad::GetOrCreateSelectionSet(*doc, cad::kVornSelectionSet);
       try {
-        set->Select(1, {picked.x - 1000, picked.y + 1000, picked.z},
-                    {picked.x + 1000, picked.y - 1000, picked.z},
-                    cad::SelectionFilter{{0}, {"TEXT"}});
-        for (int i = 0; i < set->Count(); ++i) {
-          const auto entity = set->Item(i);
-          if (entity->EntityName() != cad::kAcDbText) continue;
-          (typ == 0 ? f.Edit16 : f.Edit14).Text = entity->TextString();
-          (typ == 0 ? f.GB_TenMeiA : f.GB_TenMeiB) = entity->TextString();
-          break;
+        // The label is looked for in the whole drawing, not only on the CAD's screen.
+        const std::string label = LabelNearPoint(*set, picked);
+        if (!label.empty()) {
+          (typ == 0 ? f.Edit16 : f.Edit14).Text = label;
+          (typ == 0 ? f.GB_TenMeiA : f.GB_TenMeiB) = label;
         }
       } catch (const cad::CadError&) {
       }

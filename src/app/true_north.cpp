@@ -24,7 +24,11 @@ void TForm1::SpeedButton1Click() {
     workspace.AryPoint.clear();
     shell_.MinimizeMainWindow();
     auto utility = session.document().Utility();
-    const double radians = utility->GetAngle(std::nullopt, "真北の方向（角度）を指示 : ");
+    // True north is an absolute direction, counted from east like every angle of the program.
+    // GetAngle "Considers the setting of the ANGBASE system variable"; GetOrientation "Ignores
+    // the setting of the ANGBASE system variable ... The direction of angular increase is always
+    // counterclockwise." (AutoCAD ActiveX reference)
+    const double radians = utility->GetOrientation(std::nullopt, "真北の方向（角度）を指示 : ");
     const std::string degrees = FormatFixed(radians * kDegreesPerRadian, 4);
     Edit12.Text = degrees;
     utility->Prompt("指示された角度 : " + degrees + "\r\n");

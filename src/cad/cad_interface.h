@@ -54,6 +54,7 @@ inline constexpr const char* kAcDbPoint = "AcDbPoint";
 // `Select` modes.
 inline constexpr int kSelectCrossing = 1;
 inline constexpr int kSelectLast = 4;
+inline constexpr int kSelectAll = 5;  // the whole drawing, whatever the screen shows
 
 // A drawing entity. A member that the entity's class lacks throws CadError. Angles are radians.
 class CadEntity {
@@ -181,7 +182,11 @@ class CadUtility {
   virtual ~CadUtility() = default;
   virtual void Prompt(const std::string& text) = 0;
   virtual TAcadPoint GetPoint(const std::optional<TAcadPoint>& base, const std::string& prompt) = 0;
+  // Radians counter-clockwise from the drawing's angle base (ANGBASE).
   virtual double GetAngle(const std::optional<TAcadPoint>& base, const std::string& prompt) = 0;
+  // Radians counter-clockwise from east (+x), whatever ANGBASE says.
+  virtual double GetOrientation(const std::optional<TAcadPoint>& base,
+                                const std::string& prompt) = 0;
   virtual PickedEntity GetEntity(const std::string& prompt) = 0;
 };
 
@@ -211,6 +216,13 @@ class CadState {
   virtual bool IsQuiescent() = 0;
 };
 
+// What the CAD operations learn about the running CAD through one application object, that
+// is one connection: which state member it answers and the state object it gave.
+struct CadConnectionMemo {
+  std::string stateMember;
+  std::shared_ptr<CadState> state;
+};
+
 class CadApplication {
  public:
   virtual ~CadApplication() = default;
@@ -219,6 +231,12 @@ class CadApplication {
   virtual std::shared_ptr<CadState> GetAcadState() = 0;
   virtual std::shared_ptr<CadState> GetZcadState() = 0;
   virtual std::shared_ptr<CadState> GetGcadState() = 0;
+
+  // Kept by the operations (cad_operations.h) for as long as this object lives.
+  CadConnectionMemo& connection() { return connection_; }
+
+ private:
+  CadConnectionMemo connection_;
 };
 
 using CadApplicationPtr = std::shared_ptr<CadApplication>;

@@ -39,24 +39,16 @@ class RestoreOnExit {
   MainWindowState& window_;
 };
 
-void DeleteQuietly(CadSelectionSet& set) {
-  try {
-    set.Delete();
-  } catch (const CadError&) {
-  }
+std::shared_ptr<CadState> AskState(CadApplication& application, const std::string& member) {
+  if (member == "GetGcadState") return application.GetGcadState();
+  if (member == "GetZcadState") return application.GetZcadState();
+  return application.GetAcadState();
 }
 
-bool PollQuiescent(CadApplication& application, const std::string& member) {
-  std::shared_ptr<CadState> state;
-  if (member == "GetGcadState") {
-    state = application.GetGcadState();
-  } else if (member == "GetZcadState") {
-    state = application.GetZcadState();
-  } else {
-    state = application.GetAcadState();
-  }
-  if (!state) throw CadError(member + " returned no state object");
-  return state->IsQuiescent();
+// GstarCAD's ProgIDs are "GCAD.Application" as well as "GStarCAD.Application[.NN]"; its type
+// library names the state member GetGcadState.
+bool NamesGstarcad(const std::string& upperProgId) {
+  return Contains(upperProgId, "GCAD") || Contains(upperProgId, "GSTAR");
 }
 
 }  // namespace
@@ -88,20 +80,58 @@ void ActivateCad(CadApplication& application, const CadLink& link) {
     link.windows.KeyUpEscape();
     link.clock.Sleep(200);
   }
+  // Now, with the CAD idle, is the moment to take its state object for the waits to come; a
+  // CAD that gives none fails only the first wait, not a command that never waits.
+  try {
+    ConnectionState(application, link.TargetProgID);
+  } catch (const CadError&) {
+  }
 }
 
 std::string IdleStateMember(std::string_view TargetProgID) {
   const std::string id = UpperAscii(TargetProgID);
-  if (Contains(id, "GCAD")) return "GetGcadState";
+  if (NamesGstarcad(id)) return "GetGcadState";
   if (Contains(id, "ZWCAD")) return "GetZcadState";
   return "GetAcadState";
 }
 
+std::vector<std::string> IdleStateMembersToTry(std::string_view TargetProgID) {
+  std::vector<std::string> members{IdleStateMember(TargetProgID)};
+  for (const char* member : {"GetAcadState", "GetZcadState", "GetGcadState"}) {
+    if (members.front() != member) members.push_back(member);
+  }
+  return members;
+}
+
+CadState& ConnectionState(CadApplication& application, std::string_view TargetProgID) {
+  CadConnectionMemo& memo = application.connection();
+  if (memo.state) return *memo.state;
+  // Asked once per connection, and best right after connecting: "It is recommended that you
+  // call this method immediately after acquiring the AutoCAD application object. This is the
+  // best opportunity to identify AutoCAD in a quiescent state." (AutoCAD ActiveX reference,
+  // GetAcadState). Which member a CAD answers is learnt by asking, not guessed from the
+  // ProgID alone.
+  std::string failures;
+  for (const std::string& member : IdleStateMembersToTry(TargetProgID)) {
+    try {
+      if (auto state = AskState(application, member)) {
+        memo = CadConnectionMemo{member, std::move(state)};
+        return *memo.state;
+      }
+      failures += "; " + member + " returned no state object";
+    } catch (const CadError& failure) {
+      failures += "; " + std::string(failure.what());
+    }
+  }
+  throw CadError("the CAD answered none of its state members" + failures);
+}
+
 void WaitCadIdle(CadApplication& application, int intervalMs, const CadLink& link) {
-  const std::string member = IdleStateMember(link.TargetProgID);
   link.clock.Sleep(intervalMs);
+  CadState& state = ConnectionState(application, link.TargetProgID);
   const int64_t start = link.clock.NowMilliseconds();
-  while (!PollQuiescent(application, member)) {
+  // Only IsQuiescent is polled: a busy CAD may refuse the application's own calls.
+  while (!state.IsQuiescent()) {
     if (link.clock.NowMilliseconds() - start >= link.idleTimeoutMs) {
       const std::string message = IdleTimeoutMessage(link.idleTimeoutMs);
       link.messages.ShowMessage(message);
@@ -125,7 +155,7 @@ bool EnsureLayer(CadApplication& application, const std::string& name) {
 
 HiddenLinetypeSource HiddenLinetypeFor(std::string_view TargetProgID) {
   const std::string id = UpperAscii(TargetProgID);
-  if (Contains(id, "GCAD")) return {"HIDDEN2", "gcadiso.lin", false};
+  if (NamesGstarcad(id)) return {"HIDDEN2", "gcadiso.lin", false};
   if (Contains(id, "PCAD")) return {"HIDDEN", "MM.LIN", true};
   if (Contains(id, "AUTO")) return {"HIDDEN2", "acadiso.lin", false};
   if (Contains(id, "BRIC")) return {"HIDDEN2", "iso.lin", false};
@@ -133,8 +163,35 @@ HiddenLinetypeSource HiddenLinetypeFor(std::string_view TargetProgID) {
   return {"HIDDEN2", "", false};
 }
 
+HiddenLinetypeSource HiddenLinetypeFor(std::string_view TargetProgID,
+                                       std::string_view stateMember) {
+  HiddenLinetypeSource source = HiddenLinetypeFor(TargetProgID);
+  if (!source.file.empty()) return source;
+  if (stateMember == "GetGcadState") source.file = "gcadiso.lin";
+  if (stateMember == "GetZcadState") source.file = "zwcadiso.lin";
+  return source;
+}
+
+namespace {
+
+// The state member the CAD answers on this connection, or empty when it answers none.
+std::string ConnectionStateMember(CadApplication& application, std::string_view TargetProgID) {
+  try {
+    ConnectionState(application, TargetProgID);
+  } catch (const CadError&) {
+    return "";
+  }
+  return application.connection().stateMember;
+}
+
+}  // namespace
+
 std::string LoadHiddenLinetype(CadApplication& application, const CadLink& link) {
-  const HiddenLinetypeSource source = HiddenLinetypeFor(link.TargetProgID);
+  HiddenLinetypeSource source = HiddenLinetypeFor(link.TargetProgID);
+  if (source.file.empty()) {
+    source =
+        HiddenLinetypeFor(link.TargetProgID, ConnectionStateMember(application, link.TargetProgID));
+  }
   try {
     auto document = application.ActiveDocument();
     auto linetypes = document->Linetypes();
@@ -221,41 +278,44 @@ std::shared_ptr<CadSelectionSet> GetTempSelectionSet(CadDocument& document) {
   return GetOrCreateSelectionSet(document, kTempSelectionSet);
 }
 
+namespace {
+
+// The entity added last to model space, or null when it is empty. Model space keeps its
+// entities in the order they were made, whatever the screen shows; the selection mode "Last"
+// would not do: it "Selects the most recently created visible object ... its layer must not
+// be set to frozen or off" (AutoCAD Command Reference, SELECT), so a block placed on a layer
+// that is off, or outside the view, would be missed and stay unexploded with its definition.
+CadEntityPtr LastModelSpaceEntity(CadDocument& document) {
+  auto model = document.ModelSpace();
+  const int count = model->Count();
+  return count > 0 ? model->Item(count - 1) : nullptr;
+}
+
+}  // namespace
+
 int64_t GetLastObjectID(CadDocument& document) {
-  std::shared_ptr<CadSelectionSet> set;
-  int64_t id = 0;
   try {
-    set = GetTempSelectionSet(document);
-    set->Select(kSelectLast, TAcadPoint{}, TAcadPoint{});
-    if (set->Count() > 0) id = set->Item(0)->ObjectID();
+    const CadEntityPtr last = LastModelSpaceEntity(document);
+    return last ? last->ObjectID() : 0;
   } catch (const CadError&) {
-    id = 0;
+    return 0;
   }
-  if (set) DeleteQuietly(*set);
-  return id;
 }
 
 bool ExplodeLastBlockRef(CadDocument& document, std::string_view blockName,
                          TAcadPoint& insertionPoint) {
-  std::shared_ptr<CadSelectionSet> set;
-  bool exploded = false;
   try {
-    set = GetTempSelectionSet(document);
-    set->Select(kSelectLast, TAcadPoint{}, TAcadPoint{});
-    if (set->Count() > 0) {
-      auto entity = set->Item(0);
-      if (entity->EntityName() == kAcDbBlockReference && entity->Name() == blockName) {
-        insertionPoint = entity->InsertionPoint();
-        entity->Explode();
-        entity->Delete();
-        exploded = true;
-      }
+    const CadEntityPtr entity = LastModelSpaceEntity(document);
+    if (!entity || entity->EntityName() != kAcDbBlockReference || entity->Name() != blockName) {
+      return false;
     }
+    insertionPoint = entity->InsertionPoint();
+    entity->Explode();
+    entity->Delete();
+    return true;
   } catch (const CadError&) {
-    exploded = false;
+    return false;
   }
-  if (set) DeleteQuietly(*set);
-  return exploded;
 }
 
 std::string InsertBlockByUserCommand(std::string_view blockName) {

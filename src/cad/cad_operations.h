@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cad/cad_interface.h"
 #include "cad/cad_services.h"
@@ -40,13 +41,22 @@ class CadIdleTimeout : public CadError {
 std::string IdleTimeoutMessage(int timeoutMs);
 
 bool IsCadActive(CadConnector& connector, std::string_view TargetProgID);
+// Restores the CAD's window, brings it to the front, cancels its running command with ESC and
+// takes the connection's state object (ConnectionState) while the CAD is idle.
 void ActivateCad(CadApplication& application, const CadLink& link);
 
 // "GetGcadState", "GetZcadState" or "GetAcadState": the member that tells whether this kind
-// of CAD is idle.
+// of CAD is idle, as far as its ProgID tells the kind.
 std::string IdleStateMember(std::string_view TargetProgID);
-// Sleeps one interval, polls the state member until it reports quiescent, sleeps once more.
-// After link.idleTimeoutMs of polling it shows IdleTimeoutMessage and throws CadIdleTimeout.
+// The three state members in the order a connection tries them: the ProgID's guess first.
+std::vector<std::string> IdleStateMembersToTry(std::string_view TargetProgID);
+// The CAD's state object for this connection: asked for once, from the members in the order of
+// IdleStateMembersToTry until one answers, then kept in application.connection(). Throws
+// CadError when none answers.
+CadState& ConnectionState(CadApplication& application, std::string_view TargetProgID);
+// Sleeps one interval, polls the connection's state object until it reports quiescent, sleeps
+// once more. After link.idleTimeoutMs of polling it shows IdleTimeoutMessage and throws
+// CadIdleTimeout.
 void WaitCadIdle(CadApplication& application, int intervalMs, const CadLink& link);
 
 bool EnsureLayer(CadApplication& application, const std::string& name);
@@ -58,6 +68,9 @@ struct HiddenLinetypeSource {
   bool viaCommand = false;  // "PCAD": loaded by typing -LINETYPE
 };
 HiddenLinetypeSource HiddenLinetypeFor(std::string_view TargetProgID);
+// The same for a ProgID that names no known kind, by the state member the CAD answered:
+// GstarCAD's and ZWCAD's own members tell their kind.
+HiddenLinetypeSource HiddenLinetypeFor(std::string_view TargetProgID, std::string_view stateMember);
 inline constexpr const char* kPcadLinetypeCommand = "-LINETYPE\rL\rHIDDEN\rMM.LIN\r\r";
 // The line type's name as the CAD spells it, or empty (loaded by command, or it failed; a
 // failure shows kLinetypeLoadError).

@@ -1,5 +1,6 @@
 #include "cad/diagram_insertion.h"
 
+#include <optional>
 #include <system_error>
 
 #include "dxf/code_page.h"
@@ -15,7 +16,55 @@ std::string Quoted(bool exploded, const std::string& file) {
   return std::string("\"") + (exploded ? "*" : "") + file + "\"";
 }
 
+int UnitCode(const CadValue& value) { return static_cast<int>(CadValueToDouble(value)); }
+
+// INSUNITSDEFSOURCE set to the units the CAD converts into, for the life of the object. "-INSERT
+// ... Units: <INSUNITS specified for the inserted block> Conversion: <conversion scale>"
+// (-INSERT); "INSUNITSDEFSOURCE: Sets source content units value when INSUNITS is set to 0";
+// "INSUNITSDEFTARGET: Sets target drawing units value when INSUNITS is set to 0" (AutoCAD
+// system variables). An R12 file has no $INSUNITS, so its units are INSUNITSDEFSOURCE; the
+// target is the drawing's INSUNITS, or INSUNITSDEFTARGET when that is 0. Making the source
+// equal the target gives the conversion 1 on every CAD that follows these rules, without
+// changing the files or the typed scales. The variable is kept in the registry, not the
+// drawing, which is why it is put back.
+class FilesInDrawingUnits {
+ public:
+  explicit FilesInDrawingUnits(CadDocument& document) : document_(document) {
+    try {
+      const int drawingUnits = UnitCode(document.GetVariable("INSUNITS"));
+      const int target =
+          drawingUnits != 0 ? drawingUnits : UnitCode(document.GetVariable("INSUNITSDEFTARGET"));
+      const CadValue source = document.GetVariable("INSUNITSDEFSOURCE");
+      if (UnitCode(source) == target) return;
+      document.SetVariable("INSUNITSDEFSOURCE", CadValue{int32_t{target}});
+      previous_ = source;
+    } catch (const CadError&) {
+      // No such variables: the CAD converts nothing.
+    }
+  }
+  ~FilesInDrawingUnits() {
+    if (!previous_) return;
+    try {
+      document_.SetVariable("INSUNITSDEFSOURCE", *previous_);
+    } catch (const CadError&) {
+      // The CAD went away: nothing is left to put right.
+    }
+  }
+  FilesInDrawingUnits(const FilesInDrawingUnits&) = delete;
+  FilesInDrawingUnits& operator=(const FilesInDrawingUnits&) = delete;
+
+ private:
+  CadDocument& document_;
+  std::optional<CadValue> previous_;
+};
+
 }  // namespace
+
+void SendInsertionCommand(CadDocument& document, const InsertionRequest& request,
+                          const std::string& file) {
+  FilesInDrawingUnits units(document);
+  document.SendCommand(InsertionCommandText(request, file));
+}
 
 void PromptPlacement(CadDocument& document, std::string_view what) {
   document.Utility()->Prompt("\r\n" + std::string(what) + "の挿入点を指定: ");
@@ -44,9 +93,16 @@ std::string InsertionCommandText(const InsertionRequest& request, const std::str
     case InsertionForm::kExplodedAtPointBlank:
       return WordOr(request, "-INSERt") + "\r" + name + "\r" + point + "\r" + "1 0 ";
     case InsertionForm::kExplodedRotated:
-    case InsertionForm::kBlockRotated:
       return WordOr(request, "-INSERT") + "\r" + name + "\r" + point + "\r" + "1.0" + "\r" +
              request.rotation + "\r";
+    case InsertionForm::kBlockRotated:
+      // A block kept whole asks two scales after the point: "X scale factor <1> / Corner /
+      // XYZ: ... Y scale factor <default=X>: ... Rotation angle <0>:" (AutoCAD LT, INSERT), so
+      // "x,y 1.0 rotation" would make the rotation its Y scale and leave the command waiting.
+      // Given as options before the point, scale and rotation are settled and the point ends
+      // the command.
+      return WordOr(request, "-INSERT") + "\r" + name + "\r" + "S" + "\r" + "1.0" + "\r" + "R" +
+             "\r" + request.rotation + "\r" + point + "\r";
     case InsertionForm::kBlockByUser:
       return WordOr(request, "-INSERT") + "\r" + name + "\r" + "S" + "\r" + "1.0" + "\r" + "R" +
              "\r" + request.rotation + "\r";
@@ -77,7 +133,7 @@ std::optional<SavedDiagram> SaveDiagramFile(CadDocument& document, const DxfDocu
 void InsertSavedDiagram(CadApplication& application, CadDocument& document,
                         const SavedDiagram& saved, const InsertionRequest& request,
                         const CadLink& link) {
-  document.SendCommand(InsertionCommandText(request, saved.file.string()));
+  SendInsertionCommand(document, request, saved.file.string());
   if (IsExplodedInsertion(request.form) && link.TargetProgID.find("PCAD") != std::string::npos) {
     WaitCadIdle(application, 100, link);
     DeleteBlockDef(document, saved.blockName);

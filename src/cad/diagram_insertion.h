@@ -22,7 +22,7 @@ enum class InsertionForm {
   kExplodedAtPointBlank,   // "-INSERt\r\"*" file "\"\r" x "," y "\r1 0 "
   kExplodedRotated,        // "-INSERT\r\"*" file "\"\r" x "," y "\r1.0\r" rotation "\r"
   kBlockByUser,            // "-INSERT\r\"" file "\"\rS\r1.0\rR\r" rotation "\r"
-  kBlockRotated,           // "-INSERT\r\"" file "\"\r" x "," y "\r1.0\r" rotation "\r"
+  kBlockRotated,           // "-INSERT\r\"" file "\"\rS\r1.0\rR\r" rotation "\r" x "," y "\r"
 };
 
 struct InsertionRequest {
@@ -43,6 +43,14 @@ bool IsExplodedInsertion(InsertionForm form);
 // "天空図の挿入点を指定: "): the CAD's own question for a typed insertion does not.
 void PromptPlacement(CadDocument& document, std::string_view what);
 std::string InsertionCommandText(const InsertionRequest& request, const std::string& file);
+
+// Types the insertion command so that the file's content arrives at scale 1 whatever the
+// drawing's units: the diagram files carry no units, and the CAD would scale them from
+// INSUNITSDEFSOURCE to the drawing's units. For the length of the command the CAD is told the
+// files are in the drawing's own units; its setting is put back afterwards, also when the
+// command fails. A CAD without these variables converts nothing and is left alone.
+void SendInsertionCommand(CadDocument& document, const InsertionRequest& request,
+                          const std::string& file);
 
 struct SavedDiagram {
   std::string blockName;

@@ -36,15 +36,27 @@ bool WithinReach(const TAcadPoint& a, const TAcadPoint& b) {
 }  // namespace
 
 std::string LabelNearPoint(cad::CadSelectionSet& selection, const TAcadPoint& p) {
+  // A crossing window would see only the screen: a CAD's window selections take what is in
+  // view, and only the whole-drawing mode reaches "entities on layers that are off, frozen,
+  // and out of the visible screen" (AutoLISP, ssget X). So every text is taken and the
+  // distance measured here.
   selection.Clear();
-  selection.Select(cad::kSelectCrossing, {p.x - kLabelReach, p.y + kLabelReach, p.z},
-                   {p.x + kLabelReach, p.y - kLabelReach, p.z}, TextFilter());
+  selection.Select(cad::kSelectAll, {}, {}, TextFilter());
   const int count = selection.Count();
+  std::string label;
+  double nearest = std::numeric_limits<double>::infinity();
   for (int i = 0; i < count; ++i) {
     const cad::CadEntityPtr item = selection.Item(i);
-    if (item->EntityName() == cad::kAcDbText) return item->TextString();
+    if (item->EntityName() != cad::kAcDbText) continue;
+    const TAcadPoint at = item->InsertionPoint();
+    if (!WithinReach(at, p)) continue;
+    const double distance = std::hypot(at.x - p.x, at.y - p.y);
+    if (distance < nearest) {
+      nearest = distance;
+      label = item->TextString();
+    }
   }
-  return {};
+  return label;
 }
 
 void PickPointsByIdCommand(cad::CadApplication& application, cad::CadDocument& document,

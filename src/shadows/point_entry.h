@@ -27,8 +27,10 @@ inline constexpr const char* kPointEntryError = "エラーです．";
 // Labels are looked for this far from a point, in x and in y (drawing units).
 inline constexpr double kLabelReach = 1000.0;
 
-// The text of the first TEXT entity that a crossing window of ±kLabelReach around p touches;
-// empty when there is none. Empties `selection` first.
+// The text of the TEXT entity nearest to p whose insertion point lies within ±kLabelReach of p
+// in x and y (the first in drawing order among equally near ones); empty when there is none.
+// Every text of the drawing is looked at, whatever the CAD's screen shows. Empties `selection`
+// first.
 std::string LabelNearPoint(cad::CadSelectionSet& selection, const TAcadPoint& p);
 
 // The continuous pick through the CAD's own point command: "ID" leaves each picked point in

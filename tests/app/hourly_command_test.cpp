@@ -88,6 +88,26 @@ TEST_F(HourlyCommand, DrawsEveryTimeIntoTheDrawingAndOneUndoTakesItAway) {
   EXPECT_EQ(cad.host.Document().modelSpace.size(), before);
 }
 
+// The diagram of a drawing in millimetres, in a CAD that takes files without units for
+// inches, lies exactly where it lies in a drawing without units.
+TEST_F(HourlyCommand, TheDrawingsUnitsDoNotScaleTheDiagram) {
+  PickBox();
+  form->Button3Click();
+  const auto plain = cad.host.Document().modelSpace;
+  ASSERT_TRUE(cad.host.Undo());
+  auto doc = cad.host.Application()->ActiveDocument();
+  doc->SetVariable("INSUNITS", int32_t{4});
+  doc->SetVariable("INSUNITSDEFSOURCE", int32_t{1});
+  form->Button3Click();
+  const auto& inMillimetres = cad.host.Document().modelSpace;
+  ASSERT_EQ(inMillimetres.size(), plain.size());
+  ASSERT_GT(plain.size(), before);
+  for (std::size_t i = before; i < plain.size(); ++i) {
+    EXPECT_EQ(inMillimetres[i].entity.data, plain[i].entity.data) << i;
+  }
+  EXPECT_EQ(doc->GetVariable("INSUNITSDEFSOURCE"), cad::CadValue{int32_t{1}});
+}
+
 struct RefusedCase {
   TEdit TForm1::*box;
   const char* text;

@@ -41,6 +41,11 @@ class ScriptedPcad {
     for (const char* member : {"StartUndoMark", "EndUndoMark", "Regen", "SetVariable"}) {
       document->Returns(member, {});
     }
+    // A drawing in millimetres; files without units taken for inches.
+    document->On("GetVariable", [](std::span<DispatchArgument> args) {
+      const std::string name = *args[0].value.Get<std::string>();
+      return DispatchValue(int16_t(name == "INSUNITS" ? 4 : 1));
+    });
     document->On("SendCommand", [this](std::span<DispatchArgument> args) {
       const std::string* text = args[0].value.Get<std::string>();
       if (text != nullptr && text->rfind("-INSERT", 0) == 0) blockNames.push_back("VORN_4");
@@ -123,6 +128,8 @@ TEST(HourlyDiagramOverDispatch, MakesTheCallsOfTheCommandInOrder) {
   EXPECT_EQ(cad.log.Texts(),
             (std::vector<std::string>{
                 "Application.HWND",
+                // the state object, taken while the CAD is idle
+                "Application.GetAcadState()",
                 "Application.ActiveDocument",
                 "Document.StartUndoMark()",
                 // the hidden line type, typed in on this kind of CAD
@@ -148,9 +155,13 @@ TEST(HourlyDiagramOverDispatch, MakesTheCallsOfTheCommandInOrder) {
                 "Block.Name",
                 "Blocks.Item(I4 1)",
                 "Block.Name",
-                // the insertion, and the block definition it leaves removed
+                // the insertion, the file taken in the drawing's units while it runs, and the
+                // block definition it leaves removed
+                "Document.GetVariable(BSTR \"INSUNITS\")",
+                "Document.GetVariable(BSTR \"INSUNITSDEFSOURCE\")",
+                "Document.SetVariable(BSTR \"INSUNITSDEFSOURCE\", I2 4)",
                 "Document.SendCommand(BSTR \"-INSERT\r\"*" + file.string() + "\"\r0,0 1 0\r\")",
-                "Application.GetAcadState()",
+                "Document.SetVariable(BSTR \"INSUNITSDEFSOURCE\", I2 1)",
                 "State.IsQuiescent",
                 "Document.Blocks",
                 "Blocks.Count",

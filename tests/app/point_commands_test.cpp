@@ -114,6 +114,23 @@ TEST_F(PointCommands, ContinuousPickKeepsTheLaterOfRepeatedPointsAndItsNumber) {
   EXPECT_GE(shell.CountCalls("Restore"), shell.CountCalls("Minimize"));
 }
 
+// Zoomed in on one point, the others' labels are off the screen; they are still found, by the
+// object model's pick (every CAD) and by the ID command (AutoCAD).
+TEST_F(PointCommands, ZoomedInOnOnePointEveryPointKeepsItsDrawnName) {
+  PickBuilding();
+  for (const char* progId : {"PCAD_AC_X.AcadApplication", "AutoCAD.Application.24"}) {
+    form->TargetProgID = progId;
+    cad.host.SetView(std::pair{TAcadPoint{41900, 19900, 0}, TAcadPoint{42100, 20100, 0}});
+    cad.user.Point({42000, 20000, 0}).Point({41000, 30000, 0}).Point({40000, 45000, 0}).Cancel();
+    form->Button21Click();
+    const TStringGrid& g = form->StringGrid2;
+    ASSERT_EQ(g.RowCount(), 4) << progId;
+    EXPECT_EQ(g.Cells(3, 1), "1") << progId;  // no text near this one
+    EXPECT_EQ(g.Cells(3, 2), "L1") << progId;
+    EXPECT_EQ(g.Cells(3, 3), "L2") << progId;
+  }
+}
+
 TEST_F(PointCommands, ContinuousPickWithoutTextNearbyUsesTheRunningNumber) {
   cad.user.Point({70000, 5000, 0}).Point({60000, 5000, 0}).Cancel();
   form->Button21Click();

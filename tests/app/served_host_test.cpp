@@ -48,8 +48,8 @@ class ServedObjects : public ::testing::Test {
   std::string savedTo;
   bool quit = false;
   DispatchObjectPtr app = cad::dispatch::ServeApplication(
-      host.Application(), {[this](const std::string& path) { savedTo = path; },
-                           [this] { quit = true; }});
+      host.Application(),
+      {[this](const std::string& path) { savedTo = path; }, [this] { quit = true; }});
 };
 
 TEST_F(ServedObjects, UnknownMembersAndFailedCallsAnswerAsAnAutomationServerDoes) {
@@ -87,14 +87,24 @@ TEST_F(ServedObjects, GetEntityAnswersThroughItsOutArguments) {
   const std::string handle = host.Document().modelSpace.front().entity.common.handle;
   user.Entity(handle, {1, 2, 0});
   std::vector<DispatchArgument> none;
-  auto utility = *Document()->Invoke(InvokeKind::kPropertyGet, "Utility", none)
-                      .Get<DispatchObjectPtr>();
+  auto utility =
+      *Document()->Invoke(InvokeKind::kPropertyGet, "Utility", none).Get<DispatchObjectPtr>();
   std::vector<DispatchArgument> args{
       {DispatchObjectPtr{}, true}, {cad::dispatch::DispatchValue{}, true}, {"pick", false}};
   utility->Invoke(InvokeKind::kMethod, "GetEntity", args);
   auto entity = cad::dispatch::WrapEntity(*args[0].value.Get<DispatchObjectPtr>());
   EXPECT_EQ(entity->Handle(), handle);
   EXPECT_EQ(*args[1].value.Get<std::vector<double>>(), (std::vector<double>{1, 2, 0}));
+}
+
+TEST_F(ServedObjects, GetAngleAndGetOrientationAreServedWithTheAngleBase) {
+  auto document = cad::dispatch::WrapDocument(Document());
+  document->SetVariable("ANGBASE", 1.5707963267948966);
+  user.Angle(0.25).Angle(0.25);
+  auto utility = document->Utility();
+  EXPECT_NEAR(utility->GetAngle(std::nullopt, "a"), 0.25 - 1.5707963267948966 + 6.283185307179586,
+              1e-12);
+  EXPECT_DOUBLE_EQ(utility->GetOrientation(std::nullopt, "o"), 0.25);
 }
 
 }  // namespace

@@ -34,11 +34,25 @@ TEST_F(TrueNorth, PickedAngleGoesIntoEdit12InDegrees) {
   EXPECT_EQ(shell.calls, (std::vector<std::string>{"Minimize", "Restore"}));
 }
 
-TEST_F(TrueNorth, NegativeAndLargeAnglesUseFourDecimals) {
+// A direction clockwise of east comes back as the CAD counts it, between 0 and 360 degrees.
+TEST_F(TrueNorth, ADirectionBelowEastIsALargeAngleInFourDecimals) {
   cad.host.NewDrawing();
   cad.user.Angle(-1.0);
   f->SpeedButton1Click();
-  EXPECT_EQ(f->Edit12.Text, "-57.2958");
+  EXPECT_EQ(f->Edit12.Text, "302.7042");
+}
+
+// The drawing's angle base must not turn true north: the direction shown is absolute.
+TEST_F(TrueNorth, TheAngleBaseAndDirectionOfTheDrawingDoNotChangeThePick) {
+  for (const auto& [angbase, angdir] : {std::pair{90.0, 0}, {90.0, 1}, {180.0, 1}, {270.0, 0}}) {
+    cad.host.NewDrawing();
+    auto doc = cad.host.Application()->ActiveDocument();
+    doc->SetVariable("ANGBASE", angbase * 3.14159265358979323846 / 180);
+    doc->SetVariable("ANGDIR", int32_t{angdir});
+    cad.user.Angle(0.5235987755982988);  // 30°
+    f->SpeedButton1Click();
+    EXPECT_EQ(f->Edit12.Text, "30.0000") << angbase << " " << angdir;
+  }
 }
 
 TEST_F(TrueNorth, CancelledPickLeavesEdit12AndRestoresTheWindow) {

@@ -2,8 +2,10 @@
 // for every height rule, one block or loose entities, stops and refused picks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "app/form_fixture.h"
@@ -114,10 +116,41 @@ TEST_F(WallCommand, PlacedByTheUserExplodedOrAsOneBlock) {
 TEST_F(WallCommand, AsOneBlockOnTheWallLineTurnedAlongIt) {
   form->CheckBox12.Checked = true;
   cad.user.Entity(HandleOn("wall_reversed"));
+  const std::size_t asked = cad.user.Requests().size();
   form->Button5Click();
   ASSERT_EQ(cad.host.Document().modelSpace.size(), before + 1);
   EXPECT_NE(cad::host::FindBlock(cad.host.Document(), "VORN_1"), nullptr);
   EXPECT_NE(cad.host.PromptLog().find("-INSERT"), std::string::npos);
+  // Scale 1 on every axis, at the wall's start, turned from east to the wall's direction.
+  const TLineEnt& wall = form->workspace.WallLine;
+  const auto& insert = std::get<dxf::Insert>(cad.host.Document().modelSpace.back().entity.data);
+  EXPECT_EQ(insert.scale, (TAcadPoint{1, 1, 1}));
+  EXPECT_NEAR(insert.position.x, wall.st.x, 1e-9);
+  EXPECT_NEAR(insert.position.y, wall.st.y, 1e-9);
+  const double degrees =
+      std::atan2(wall.ed.y - wall.st.y, wall.ed.x - wall.st.x) * 180 / std::numbers::pi;
+  EXPECT_NEAR(std::remainder(insert.rotation - degrees, 360.0), 0.0, 1e-9);
+  EXPECT_EQ(cad.user.Requests().size(), asked + 1);  // the wall pick only: the point was typed
+}
+
+// A drawing in millimetres in a CAD that takes files without units for inches: the elevation
+// kept as a block still arrives at scale 1, placed by the user or laid on the wall line, and
+// the CAD's setting is given back.
+TEST_F(WallCommand, TheElevationArrivesAtScaleOneWhateverTheDrawingsUnits) {
+  auto doc = cad.host.Application()->ActiveDocument();
+  doc->SetVariable("INSUNITS", int32_t{4});
+  doc->SetVariable("INSUNITSDEFSOURCE", int32_t{1});
+  form->CheckBox12.Checked = true;
+  for (const bool onWallLine : {false, true}) {
+    form->CheckBox4.Checked = onWallLine;
+    cad.user.Entity(HandleOn("wall"));
+    if (!onWallLine) cad.user.InsertionPoint({100000, 50000});
+    form->Button5Click();
+    const auto& last = cad.host.Document().modelSpace.back().entity;
+    ASSERT_EQ(cad::host::DxfTypeOf(last), "INSERT") << onWallLine;
+    EXPECT_EQ(std::get<dxf::Insert>(last.data).scale, (TAcadPoint{1, 1, 1})) << onWallLine;
+    EXPECT_EQ(doc->GetVariable("INSUNITSDEFSOURCE"), cad::CadValue{int32_t{1}});
+  }
 }
 
 TEST_F(WallCommand, NoWallIsochroneMeansNothingIsInserted) {

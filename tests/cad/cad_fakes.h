@@ -2,6 +2,7 @@
 // paths of the CAD operations that the drawing host never takes.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,7 +65,8 @@ class ScriptedState final : public CadState {
 };
 
 // An application that records which idle-state member was asked and answers from `busyPolls`
-// (that many "busy" answers, then "idle"; -1 stays busy for ever).
+// (that many "busy" answers, then "idle"; -1 stays busy for ever). The members in `unknown`
+// fail, as a member another kind of CAD has would. `polls` counts IsQuiescent calls.
 class IdleProbeApplication final : public CadApplication {
  public:
   int64_t Hwnd() override { return 77; }
@@ -73,12 +75,18 @@ class IdleProbeApplication final : public CadApplication {
   std::shared_ptr<CadState> GetZcadState() override { return State("GetZcadState"); }
   std::shared_ptr<CadState> GetGcadState() override { return State("GetGcadState"); }
   std::vector<std::string> asked;
+  std::vector<std::string> unknown;
   int busyPolls = 0;
+  int polls = 0;
 
  private:
   std::shared_ptr<CadState> State(const char* member) {
     asked.push_back(member);
+    if (std::find(unknown.begin(), unknown.end(), member) != unknown.end()) {
+      throw CadError(std::string("Unknown name: ") + member);
+    }
     return std::make_shared<ScriptedState>([this] {
+      ++polls;
       if (busyPolls < 0) return false;
       if (busyPolls == 0) return true;
       --busyPolls;

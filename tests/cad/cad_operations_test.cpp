@@ -62,7 +62,7 @@ void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.progId; }
 
 class IdleMemberTest : public ::testing::TestWithParam<IdleCase> {};
 
-TEST_P(IdleMemberTest, WaitCadIdlePollsTheMemberOfThatKindOfCad) {
+TEST_P(IdleMemberTest, WaitCadIdleTakesTheStateOfThatKindOfCadOnceAndPollsIt) {
   IdleProbeApplication app;
   app.busyPolls = 2;
   FakeClock clock;
@@ -70,22 +70,58 @@ TEST_P(IdleMemberTest, WaitCadIdlePollsTheMemberOfThatKindOfCad) {
   RecordingWindows windows;
   WaitCadIdle(app, 100, CadLink{GetParam().progId, windows, clock, messages});
   EXPECT_EQ(IdleStateMember(GetParam().progId), GetParam().member);
-  ASSERT_EQ(app.asked.size(), 3u);
-  for (const auto& asked : app.asked) EXPECT_EQ(asked, GetParam().member);
+  EXPECT_THAT(app.asked, ElementsAre(GetParam().member));
+  EXPECT_EQ(app.polls, 3);
   // One interval before, one per busy answer, one after.
   EXPECT_THAT(clock.sleeps, ElementsAre(100, 100, 100, 100));
   EXPECT_THAT(messages.shown, IsEmpty());
+  // The same connection keeps its state object.
+  WaitCadIdle(app, 100, CadLink{GetParam().progId, windows, clock, messages});
+  EXPECT_EQ(app.asked.size(), 1u);
+  EXPECT_EQ(app.polls, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, IdleMemberTest,
                          ::testing::Values(IdleCase{"GCAD.Application", "GetGcadState"},
                                            IdleCase{"gcad.application", "GetGcadState"},
+                                           IdleCase{"GStarCAD.Application", "GetGcadState"},
+                                           IdleCase{"GStarCAD.Application.26", "GetGcadState"},
                                            IdleCase{"ZWCAD.Application", "GetZcadState"},
                                            IdleCase{"ZWCAD.GCAD.Both", "GetGcadState"},
                                            IdleCase{"AutoCAD.Application", "GetAcadState"},
                                            IdleCase{"PCAD_AC_X.AcadApplication", "GetAcadState"},
                                            IdleCase{"BricscadApp.AcadApplication", "GetAcadState"},
                                            IdleCase{"Unknown.Thing", "GetAcadState"}));
+
+TEST(WaitCadIdle, AMemberTheCadLacksIsFollowedByTheOthersUntilOneAnswers) {
+  IdleProbeApplication app;
+  app.unknown = {"GetAcadState", "GetZcadState"};
+  FakeClock clock;
+  RecordingMessages messages;
+  RecordingWindows windows;
+  WaitCadIdle(app, 100, CadLink{"MyCad.Application", windows, clock, messages});
+  EXPECT_THAT(app.asked, ElementsAre("GetAcadState", "GetZcadState", "GetGcadState"));
+  EXPECT_EQ(app.connection().stateMember, "GetGcadState");
+  EXPECT_EQ(IdleStateMembersToTry("ZWCAD.Application"),
+            (std::vector<std::string>{"GetZcadState", "GetAcadState", "GetGcadState"}));
+  EXPECT_EQ(IdleStateMembersToTry("GStarCAD.Application"),
+            (std::vector<std::string>{"GetGcadState", "GetAcadState", "GetZcadState"}));
+}
+
+TEST(WaitCadIdle, ACadAnsweringNoStateMemberFailsTheWait) {
+  IdleProbeApplication app;
+  app.unknown = {"GetAcadState", "GetZcadState", "GetGcadState"};
+  FakeClock clock;
+  RecordingMessages messages;
+  RecordingWindows windows;
+  try {
+    WaitCadIdle(app, 100, CadLink{"AutoCAD.Application", windows, clock, messages});
+    FAIL() << "no state member answered, yet the wait went on";
+  } catch (const CadError& e) {
+    EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("Unknown name: GetGcadState"));
+  }
+  EXPECT_EQ(app.asked.size(), 3u);
+}
 
 TEST(WaitCadIdle, ACadThatNeverBecomesIdleEndsTheCommandWithAMessage) {
   IdleProbeApplication app;
@@ -138,10 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, HiddenLinetypeTest,
     ::testing::Values(LinetypeCase{"GCAD.Application", "HIDDEN2", "gcadiso.lin"},
                       LinetypeCase{"GcadPcad.Application", "HIDDEN2", "gcadiso.lin"},
+                      LinetypeCase{"GStarCAD.Application.26", "HIDDEN2", "gcadiso.lin"},
                       LinetypeCase{"AutoCAD.Application.24", "HIDDEN2", "acadiso.lin"},
                       LinetypeCase{"BricscadApp.AcadApplication", "HIDDEN2", "iso.lin"},
                       LinetypeCase{"ZWCAD.Application", "HIDDEN2", "zwcadiso.lin"},
                       LinetypeCase{"Other.Application", "HIDDEN2", ""}));
+
+TEST(HiddenLinetypeFor, AProgIdOfNoKnownKindTakesTheKindOfTheStateMemberTheCadAnswered) {
+  EXPECT_EQ(HiddenLinetypeFor("Other.Application", "GetGcadState").file, "gcadiso.lin");
+  EXPECT_EQ(HiddenLinetypeFor("Other.Application", "GetZcadState").file, "zwcadiso.lin");
+  EXPECT_EQ(HiddenLinetypeFor("Other.Application", "GetAcadState").file, "");
+  EXPECT_EQ(HiddenLinetypeFor("Other.Application", "").file, "");
+  // A ProgID that tells the kind wins over the member.
+  EXPECT_EQ(HiddenLinetypeFor("BricscadApp.AcadApplication", "GetZcadState").file, "iso.lin");
+}
 
 TEST(LoadHiddenLinetype, ReturnsAnExistingLinetypeAsTheCadSpellsIt) {
   FakeDocumentApplication app;
@@ -248,7 +294,7 @@ TEST_F(HostTest, DeleteBlockDefDeletesTheFirstMatchAndSwallowsAFailingDelete) {
   EXPECT_NE(host::FindBlock(host.Document(), "VORN_2"), nullptr);
 
   // A referenced block cannot be deleted; the error stays inside.
-  doc->SendCommand("-INSERT\rVORN_2\r0,0\r1\r0\r");
+  doc->SendCommand("-INSERT\rVORN_2\r0,0\r1\r1\r0\r");
   EXPECT_NO_THROW(DeleteBlockDef(*doc, "VORN_2"));
   EXPECT_NE(host::FindBlock(host.Document(), "VORN_2"), nullptr);
   FakeDocument gone;
@@ -276,10 +322,62 @@ TEST_F(HostTest, GetLastObjectIDGivesTheLastEntityAndLeavesNoSelectionSet) {
   EXPECT_EQ(GetLastObjectID(gone), 0);
 }
 
+// The block the user placed is found however the screen shows it: outside the view and on a
+// current layer that is off, where the selection mode "Last" sees nothing.
+TEST_F(HostTest, ThePlacedBlockIsFoundOffScreenAndOnALayerThatIsOff) {
+  dxf::Drawing drawing;
+  drawing.layers = {dxf::Layer{"0"}, dxf::Layer{"HIDDEN_LAYER", -7}};
+  files.inMemory["off.dxf"] = drawing;
+  host.Open("off.dxf");
+  app = host.Application();
+  doc = app->ActiveDocument();
+  doc->SetVariable("CLAYER", std::string("HIDDEN_LAYER"));
+  doc->Blocks()->Add({0, 0, 0}, "VORN_1")->AddLine({0, 0, 0}, {10, 0, 0});
+  host.SetView(std::pair{TAcadPoint{-1e6, -1e6, 0}, TAcadPoint{-9e5, -9e5, 0}});
+  const int64_t before = GetLastObjectID(*doc);
+  doc->SendCommand("-INSERT\rVORN_1\rS\r1\rR\r0\r100,50\r");
+  auto last = GetTempSelectionSet(*doc);
+  last->Select(kSelectLast, {}, {});
+  EXPECT_EQ(last->Count(), 0);  // what a CAD's "Last" would give
+  last->Delete();
+  EXPECT_NE(GetLastObjectID(*doc), before);
+  TAcadPoint at;
+  EXPECT_TRUE(ExplodeLastBlockRef(*doc, "VORN_1", at));
+  EXPECT_EQ(at, (TAcadPoint{100, 50, 0}));
+  EXPECT_EQ(doc->ModelSpace()->Count(), 1);
+  EXPECT_EQ(doc->ModelSpace()->Item(0)->EntityName(), "AcDbLine");
+}
+
+// Window selections see the view; the whole-drawing mode sees everything.
+TEST_F(HostTest, WindowSelectionsSeeOnlyTheViewAndTheWholeDrawingModeSeesAll) {
+  const auto first = doc->ModelSpace()->AddLine({0, 0, 0}, {10, 0, 0});
+  const auto second = doc->ModelSpace()->AddLine({5000, 0, 0}, {5010, 0, 0});
+  auto set = GetTempSelectionSet(*doc);
+  set->Select(kSelectCrossing, {-100, -100, 0}, {6000, 100, 0});
+  EXPECT_EQ(set->Count(), 2);
+  host.SetView(std::pair{TAcadPoint{-50, -50, 0}, TAcadPoint{50, 50, 0}});
+  set->Clear();
+  set->Select(kSelectCrossing, {-100, -100, 0}, {6000, 100, 0});
+  EXPECT_EQ(set->Count(), 1);
+  set->Clear();
+  set->Select(kSelectAll, {}, {});
+  EXPECT_EQ(set->Count(), 2);
+  set->Clear();
+  // "Last" is the most recently created visible object: the second line is out of view.
+  set->Select(kSelectLast, {}, {});
+  ASSERT_EQ(set->Count(), 1);
+  EXPECT_EQ(set->Item(0)->ObjectID(), first->ObjectID());
+  host.SetView(std::nullopt);
+  set->Clear();
+  set->Select(kSelectLast, {}, {});
+  ASSERT_EQ(set->Count(), 1);
+  EXPECT_EQ(set->Item(0)->ObjectID(), second->ObjectID());
+}
+
 TEST_F(HostTest, ExplodeLastBlockRefOnlyExplodesAReferenceToThatExactName) {
   auto block = doc->Blocks()->Add({0, 0, 0}, "VORN_1");
   block->AddLine({0, 0, 0}, {10, 0, 0});
-  doc->SendCommand("-INSERT\rVORN_1\r100,50\r1\r90\r");
+  doc->SendCommand("-INSERT\rVORN_1\r100,50\r1\r1\r90\r");
   TAcadPoint at;
   EXPECT_FALSE(ExplodeLastBlockRef(*doc, "vorn_1", at));  // exact comparison
   EXPECT_EQ(doc->ModelSpace()->Count(), 1);

@@ -430,6 +430,8 @@ TEST_F(MessageFilter, AnswersThroughTheSystemInterface) {
   EXPECT_EQ(system->HandleInComingCall(CALLTYPE_TOPLEVEL, nullptr, 0, nullptr),
             static_cast<DWORD>(SERVERCALL_ISHANDLED));
   EXPECT_EQ(system->RetryRejectedCall(nullptr, 0, SERVERCALL_RETRYLATER), 1000u);
+  EXPECT_EQ(system->RetryRejectedCall(nullptr, 29000, SERVERCALL_RETRYLATER), 1000u);
+  EXPECT_EQ(system->RetryRejectedCall(nullptr, 30000, SERVERCALL_RETRYLATER), 0xFFFFFFFFu);
   EXPECT_EQ(system->RetryRejectedCall(nullptr, 0, SERVERCALL_REJECTED), 0xFFFFFFFFu);
   EXPECT_EQ(system->MessagePending(nullptr, 0, PENDINGTYPE_TOPLEVEL),
             static_cast<DWORD>(PENDINGMSG_WAITNOPROCESS));

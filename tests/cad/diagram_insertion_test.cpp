@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "cad_fakes.h"
 #include "dxf/dxf_document.h"
 #include "dxf/number_format.h"
 #include "host_fixture.h"
@@ -44,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{Insertion(InsertionForm::kExplodedRotated, "1", "2", "-30"),
                                   "-INSERT\r\"*C:/out dir/VORN_3.dxf\"\r1,2\r1.0\r-30\r"},
                       CommandCase{Insertion(InsertionForm::kBlockByUser, "0", "0", "0.0"),
-                                  "-INSERT\r\"C:/out dir/VORN_3.dxf\"\rS\r1.0\rR\r0.0\r"}));
+                                  "-INSERT\r\"C:/out dir/VORN_3.dxf\"\rS\r1.0\rR\r0.0\r"},
+                      CommandCase{Insertion(InsertionForm::kBlockRotated, "1", "2", "-30"),
+                                  "-INSERT\r\"C:/out dir/VORN_3.dxf\"\rS\r1.0\rR\r-30\r1,2\r"}));
 
 // A one-line diagram in the writer's R12 text.
 DxfDocument OneLineDiagram(const TAcadPoint& from, const TAcadPoint& to) {
@@ -123,6 +126,42 @@ TEST_F(HostTest, BlockPlacedByTheUserKeepsItsReferenceAndDefinition) {
   EXPECT_EQ(reference->InsertionPoint(), (TAcadPoint{500, 600, 0}));
   EXPECT_NE(host::FindBlock(host.Document(), "VORN_1"), nullptr);
   EXPECT_THAT(clock.sleeps, ElementsAre(100));  // no idle wait for a block insertion
+}
+
+// A drawing in millimetres whose CAD takes files without units for inches (INSUNITSDEFSOURCE
+// 1) would get every diagram 25.4 times too large; the program's insertion lands it at scale 1
+// and gives the CAD its setting back.
+TEST_F(HostTest, DiagramsArriveAtScaleOneWhateverTheDrawingsUnits) {
+  struct Case {
+    int32_t insunits, defSource, defTarget;
+  };
+  for (const Case c : {Case{4, 1, 1}, Case{0, 1, 4}, Case{1, 4, 4}, Case{6, 0, 1}, Case{0, 1, 1}}) {
+    host.NewDrawing();
+    app = host.Application();
+    doc = app->ActiveDocument();
+    doc->SetVariable("INSUNITS", c.insunits);
+    doc->SetVariable("INSUNITSDEFSOURCE", c.defSource);
+    doc->SetVariable("INSUNITSDEFTARGET", c.defTarget);
+    SaveAndInsertDiagram(*app, *doc, OneLineDiagram({0, 0, 0}, {10, 5, 0}), temp.path(),
+                         Insertion(InsertionForm::kExplodedAtPoint, "100", "200"),
+                         Link("AutoCAD.Application"));
+    ASSERT_EQ(doc->ModelSpace()->Count(), 1) << host.PromptLog();
+    EXPECT_EQ(doc->ModelSpace()->Item(0)->EndPoint(), (TAcadPoint{110, 205, 0})) << c.insunits;
+    user.InsertionPoint({0, 0, 0});
+    SaveAndInsertDiagram(*app, *doc, OneLineDiagram({0, 0, 0}, {10, 5, 0}), temp.path(),
+                         Insertion(InsertionForm::kBlockByUser, "0", "0", "0"),
+                         Link("AutoCAD.Application"));
+    const auto& insert = std::get<dxf::Insert>(host.Document().modelSpace.back().entity.data);
+    EXPECT_EQ(insert.scale, (TAcadPoint{1, 1, 1})) << c.insunits;
+    EXPECT_EQ(doc->GetVariable("INSUNITSDEFSOURCE"), CadValue{c.defSource});
+    EXPECT_EQ(doc->GetVariable("INSUNITS"), CadValue{c.insunits});
+  }
+}
+
+TEST(SendInsertionCommand, ACadWithoutTheUnitVariablesIsOnlySentTheCommand) {
+  FakeDocument cad;  // answers every variable with nothing
+  SendInsertionCommand(cad, Insertion(InsertionForm::kExplodedAtOrigin), "C:/VORN_1.dxf");
+  EXPECT_THAT(cad.log, ElementsAre("SendCommand -INSERT\r\"*C:/VORN_1.dxf\"\r0,0 1 0\r"));
 }
 
 }  // namespace

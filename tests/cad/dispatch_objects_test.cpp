@@ -3,10 +3,12 @@
 // types of its arguments, and the conversion of its answer.
 #include "cad/dispatch/dispatch_objects.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -399,6 +401,11 @@ std::vector<MemberCase> SelectionAndUtilityCases() {
          EXPECT_DOUBLE_EQ(cad.Doc()->Utility()->GetAngle(std::nullopt, "北: "), 1.25);
        },
        "Utility.GetAngle(Missing, BSTR \"北: \")"},
+      {"Utility_GetOrientation", "Utility", "GetOrientation", 0.5,
+       [](ScriptedCad& cad) {
+         EXPECT_DOUBLE_EQ(cad.Doc()->Utility()->GetOrientation(kQ, "北: "), 0.5);
+       },
+       "Utility.GetOrientation(R8[] {10, 20, 0}, BSTR \"北: \")"},
   };
 }
 
@@ -630,6 +637,36 @@ TEST(DispatchSelectionSet, AFilterWithoutAValuePerCodeIsRefusedBeforeTheCall) {
   }
   EXPECT_THROW(set->SelectOnScreen({{70000}, {"X"}}), CadError);
   EXPECT_TRUE(cad.log.calls.empty());
+}
+
+// Esc during SelectOnScreen has no error of its own in the reference: a failed selection that
+// leaves an empty set the CAD still counts is the user's cancel; anything else is a failure.
+TEST(DispatchSelectionSet, AFailedOnScreenSelectionWithAnEmptySetIsACancel) {
+  struct Case {
+    const char* label;
+    std::optional<int32_t> count;  // nullopt: Count fails too
+    bool cancelled;
+  };
+  for (const Case& c :
+       {Case{"empty", 0, true}, Case{"some picked", 2, false}, Case{"gone", std::nullopt, false}}) {
+    ScriptedCad cad;
+    cad.selectionSet->Fails("SelectOnScreen", dispatch::kDispException, "*Cancel*");
+    if (c.count) {
+      cad.selectionSet->Returns("Count", *c.count);
+    } else {
+      cad.selectionSet->Fails("Count", static_cast<int32_t>(0x800706BA), "RPC server unavailable");
+    }
+    const auto set = dispatch::WrapSelectionSet(cad.selectionSet);
+    try {
+      set->SelectOnScreen({{0}, {"CIRCLE,TEXT"}});
+      ADD_FAILURE() << c.label << ": no error";
+    } catch (const CadCancelled& e) {
+      EXPECT_TRUE(c.cancelled) << c.label;
+      EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("*Cancel*"));
+    } catch (const CadError&) {
+      EXPECT_FALSE(c.cancelled) << c.label;
+    }
+  }
 }
 
 TEST(DispatchDocument, ASystemVariableCannotBeSetToNothing) {

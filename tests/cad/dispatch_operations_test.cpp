@@ -22,36 +22,26 @@ class DispatchOperations : public ::testing::Test {
   RecordingMessages messages;
 };
 
-TEST_F(DispatchOperations, LastObjectIdComesFromATemporarySelectionOfTheLastEntity) {
-  cad.selectionSets->Returns("Count", int32_t{0});
-  cad.selectionSet->Returns("Count", int32_t{1});
-  cad.selectionSet->Returns("Select", {});
-  cad.selectionSet->Returns("Delete", {});
+TEST_F(DispatchOperations, LastObjectIdIsThatOfTheLastEntityOfModelSpace) {
+  cad.modelSpace->Returns("Count", int32_t{3});
   cad.entity->Returns("ObjectID", int64_t{0x7FF6AB001122});
   EXPECT_EQ(GetLastObjectID(*cad.Doc()), int64_t{0x7FF6AB001122});
   EXPECT_EQ(cad.log.Texts(), (std::vector<std::string>{
-                                 "Document.SelectionSets",
-                                 "SelectionSets.Count",
-                                 "SelectionSets.Add(BSTR \"ssTemp\")",
-                                 "SelectionSet.Select(I4 4, R8[] {0, 0, 0}, R8[] {0, 0, 0})",
-                                 "SelectionSet.Count",
-                                 "SelectionSet.Item(I4 0)",
+                                 "Document.ModelSpace",
+                                 "ModelSpace.Count",
+                                 "ModelSpace.Item(I4 2)",
                                  "Entity.ObjectID",
-                                 "SelectionSet.Delete()",
                              }));
 }
 
-TEST_F(DispatchOperations, ARefusedSelectionGivesNoIdAndStillDeletesTheSet) {
-  cad.selectionSets->Returns("Count", int32_t{1});
-  cad.selectionSet->Returns("Name", "SSTEMP");
-  cad.selectionSet->Returns("Clear", {});
-  cad.selectionSet->Fails("Select", dispatch::kDispException, "Invalid input");
-  cad.selectionSet->Returns("Delete", {});
+TEST_F(DispatchOperations, AnEmptyOrRefusingModelSpaceGivesNoId) {
+  cad.modelSpace->Returns("Count", int32_t{0});
   EXPECT_EQ(GetLastObjectID(*cad.Doc()), 0);
-  const auto texts = cad.log.Texts();
-  ASSERT_GE(texts.size(), 2u);
-  EXPECT_EQ(texts[texts.size() - 2], "SelectionSet.Select(I4 4, R8[] {0, 0, 0}, R8[] {0, 0, 0})");
-  EXPECT_EQ(texts.back(), "SelectionSet.Delete()");
+  EXPECT_EQ(cad.log.Last(), "ModelSpace.Count");
+  cad.modelSpace->Fails("Count", dispatch::kDispException, "Call was rejected by callee");
+  EXPECT_EQ(GetLastObjectID(*cad.Doc()), 0);
+  TAcadPoint at;
+  EXPECT_FALSE(ExplodeLastBlockRef(*cad.Doc(), "VORN_1", at));
 }
 
 TEST_F(DispatchOperations, TheHiddenLinetypeIsLoadedFromTheFileOfTheCadKind) {
@@ -88,14 +78,31 @@ TEST_F(DispatchOperations, ALoadTheCadRefusesShowsTheLinetypeMessage) {
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"SetForegroundWindow 99"}));
 }
 
-TEST_F(DispatchOperations, AZwcadIsAskedForItsOwnStateUntilItIsIdle) {
+TEST_F(DispatchOperations, AZwcadIsAskedForItsOwnStateOnceAndItIsPolledUntilIdle) {
   int polls = 0;
   cad.state->On("IsQuiescent", [&polls](auto) { return DispatchValue(++polls >= 3); });
   WaitCadIdle(*cad.App(), 100, Link("ZWCAD.Application"));
   EXPECT_EQ(cad.log.Texts(),
             (std::vector<std::string>{"Application.GetZcadState()", "State.IsQuiescent",
-                                      "Application.GetZcadState()", "State.IsQuiescent",
-                                      "Application.GetZcadState()", "State.IsQuiescent"}));
+                                      "State.IsQuiescent", "State.IsQuiescent"}));
+}
+
+TEST_F(DispatchOperations, AGstarcadProgIdWaitsOnGetGcadState) {
+  cad.state->Returns("IsQuiescent", true);
+  WaitCadIdle(*cad.App(), 100, Link("GStarCAD.Application.26"));
+  EXPECT_EQ(cad.log.Texts(),
+            (std::vector<std::string>{"Application.GetGcadState()", "State.IsQuiescent"}));
+}
+
+TEST_F(DispatchOperations, ACadWithoutTheGuessedMemberIsAskedTheOthers) {
+  ScriptedCad gstar;
+  gstar.application->Fails("GetAcadState", dispatch::kDispUnknownName, "Unknown name");
+  gstar.application->Fails("GetZcadState", dispatch::kDispUnknownName, "Unknown name");
+  gstar.state->Returns("IsQuiescent", true);
+  WaitCadIdle(*gstar.App(), 100, Link("SomeCad.Application"));
+  EXPECT_EQ(gstar.log.Texts(),
+            (std::vector<std::string>{"Application.GetAcadState()", "Application.GetZcadState()",
+                                      "Application.GetGcadState()", "State.IsQuiescent"}));
 }
 
 TEST_F(DispatchOperations, ActivationReadsTheWindowHandleAsA64BitValue) {

@@ -255,6 +255,48 @@ TEST_F(HostDrawingTest, UtilityPromptsPicksAndCancels) {
   EXPECT_THAT(host.PromptLog(), HasSubstr("建物図形を選択して下さい.\r\n測定点を指示 : "));
 }
 
+// The user shows one direction; GetAngle counts it from ANGBASE, GetOrientation from east,
+// both counter-clockwise in [0, 2pi) whatever ANGDIR. The rows at 180 and 0 degrees with
+// ANGBASE 90 and ANGDIR 1 are the reference's own table (typed -90 and 90 there).
+struct AngleCase {
+  double shownDegrees, angbaseDegrees;
+  int32_t angdir;
+  double getAngleDegrees, getOrientationDegrees;
+};
+
+TEST_F(HostDrawingTest, GetAngleCountsFromAngbaseAndGetOrientationFromEast) {
+  const AngleCase cases[] = {{30, 0, 0, 30, 30},    {30, 90, 0, 300, 30},  {30, 90, 1, 300, 30},
+                             {-90, 0, 0, 270, 270}, {180, 90, 1, 90, 180}, {0, 90, 1, 270, 0},
+                             {400, 0, 0, 40, 40},   {90, 90, 0, 0, 90},    {45, 180, 1, 225, 45},
+                             {-45, 270, 0, 45, 315}};
+  auto utility = doc->Utility();
+  for (const AngleCase& c : cases) {
+    doc->SetVariable("ANGBASE", c.angbaseDegrees * kPi / 180);
+    doc->SetVariable("ANGDIR", c.angdir);
+    user.Angle(c.shownDegrees * kPi / 180).Angle(c.shownDegrees * kPi / 180);
+    const double angle = utility->GetAngle(std::nullopt, "a");
+    const double orientation = utility->GetOrientation(std::nullopt, "o");
+    EXPECT_NEAR(angle * 180 / kPi, c.getAngleDegrees, 1e-9)
+        << c.shownDegrees << " " << c.angbaseDegrees;
+    EXPECT_NEAR(orientation * 180 / kPi, c.getOrientationDegrees, 1e-9) << c.shownDegrees;
+    EXPECT_GE(angle, 0);
+    EXPECT_LT(angle, 2 * kPi);
+  }
+  user.Cancel();
+  EXPECT_THROW(utility->GetOrientation(std::nullopt, "o"), CadCancelled);
+}
+
+TEST_F(HostDrawingTest, AngbaseIsARealInRadiansAndAngdirZeroOrOne) {
+  EXPECT_EQ(doc->GetVariable("ANGBASE"), CadValue{0.0});
+  EXPECT_EQ(doc->GetVariable("ANGDIR"), CadValue{int32_t{0}});
+  EXPECT_THROW(doc->SetVariable("ANGBASE", int32_t{90}), CadError);
+  EXPECT_THROW(doc->SetVariable("ANGDIR", int32_t{2}), CadError);
+  EXPECT_THROW(doc->SetVariable("ANGDIR", 1.0), CadError);
+  // Typed at the command line the angle is in degrees.
+  doc->SendCommand("ANGBASE 90 ");
+  EXPECT_NEAR(CadValueToDouble(doc->GetVariable("ANGBASE")), kPi / 2, 1e-15);
+}
+
 TEST_F(HostDrawingTest, SystemVariablesHaveDefaultsAndKeepAnyOtherName) {
   EXPECT_EQ(doc->GetVariable("blipmode"), CadValue{int32_t{0}});
   EXPECT_EQ(doc->GetVariable("SNAPMODE"), CadValue{int32_t{0}});
@@ -278,7 +320,7 @@ TEST_F(HostDrawingTest, OneUndoRemovesTheWholeMarkedCommand) {
   doc->ModelSpace()->AddLine({0, 0, 0}, {5, 5, 0});
   auto block = CreateNumberedBlock(*doc, "VORN_");
   block->AddText("t", {0, 0, 0}, 1);
-  doc->SendCommand("-INSERT\rVORN_1\r10,10\r1\r0\r");
+  doc->SendCommand("-INSERT\rVORN_1\r10,10\r1\r1\r0\r");
   Nth(0)->Delete();
   Nth(1)->SetColor(1);
   doc->EndUndoMark();

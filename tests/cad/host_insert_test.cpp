@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <numbers>
 
 #include "cad/diagram_insertion.h"
 #include "dxf/code_page.h"
@@ -138,16 +140,106 @@ TEST_F(HostTest, BlockByUserBecomesOneReferenceAtThePickedPoint) {
   EXPECT_EQ(model->Count(), 3);  // Explode keeps the reference itself
 }
 
-// The wall elevation kept as a block: point, one scale and the rotation answer in turn.
-TEST_F(HostTest, ABlockReferenceWithATypedPointScaleAndRotation) {
+// A block kept whole asks X scale, Y scale and rotation after a typed point; an exploded one a
+// single scale. A command whose answers run out is cancelled (a CAD would keep waiting).
+struct PromptOrderCase {
+  const char* label;
+  const char* answers;  // after the quoted file name
+  bool explode;
+  bool placed;
+  TAcadPoint scale;
+  double rotation;
+};
+
+void PrintTo(const PromptOrderCase& c, std::ostream* os) { *os << c.label; }
+
+class InsertPromptOrderTest : public HostTest,
+                              public ::testing::WithParamInterface<PromptOrderCase> {};
+
+TEST_P(InsertPromptOrderTest, AnswersAreTakenInTheDocumentedOrder) {
+  const PromptOrderCase& c = GetParam();
   const auto file = WriteDiagram(temp.path(), "VORN_3.dxf");
-  doc->SendCommand("-INSERT\r\"" + file.string() + "\"\r100,200\r1.0\r30\r");
-  ASSERT_EQ(doc->ModelSpace()->Count(), 1) << host.PromptLog();
-  const auto& insert = std::get<dxf::Insert>(host.Document().modelSpace[0].entity.data);
+  doc->SendCommand(std::string("-INSERT\r\"") + (c.explode ? "*" : "") + file.string() + "\"\r" +
+                   c.answers);
+  const auto& model = host.Document().modelSpace;
+  if (!c.placed) {
+    EXPECT_TRUE(model.empty()) << host.PromptLog();
+    EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("*Cancel*"));
+    return;
+  }
+  ASSERT_FALSE(model.empty()) << host.PromptLog();
+  if (c.explode) {
+    ASSERT_EQ(model.size(), 2u);
+    const auto& line = std::get<dxf::Line>(model[0].entity.data);
+    const double turn = c.rotation * std::numbers::pi / 180;
+    ExpectNear(line.start,
+               {100 + 10 * c.scale.x * std::cos(turn), 200 + 10 * c.scale.x * std::sin(turn), 0});
+    return;
+  }
+  ASSERT_EQ(model.size(), 1u);
+  const auto& insert = std::get<dxf::Insert>(model[0].entity.data);
   EXPECT_EQ(insert.blockName, "VORN_3");
   EXPECT_EQ(insert.position, (TAcadPoint{100, 200, 0}));
+  EXPECT_EQ(insert.scale, c.scale);
+  EXPECT_DOUBLE_EQ(insert.rotation, c.rotation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeptWholeOrExploded, InsertPromptOrderTest,
+    ::testing::Values(
+        // The form the wall elevation used to type: 30 became the Y scale, and the rotation
+        // was still to come.
+        PromptOrderCase{
+            "point, then one scale and a rotation", "100,200\r1.0\r30\r", false, false, {}, 0},
+        PromptOrderCase{
+            "point, X, Y and rotation", "100,200\r1.0\r30\r45\r", false, true, {1, 30, 1}, 45},
+        PromptOrderCase{"Enter keeps Y at X", "100,200\r2\r\r45\r", false, true, {2, 2, 2}, 45},
+        PromptOrderCase{"a negative Y mirrors", "100,200\r1\r-1\r0\r", false, true, {1, -1, 1}, 0},
+        PromptOrderCase{"options before the point end the command at it",
+                        "S\r1.0\rR\r30\r100,200\r",
+                        false,
+                        true,
+                        {1, 1, 1},
+                        30},
+        PromptOrderCase{"exploded: one scale, then the rotation",
+                        "100,200\r1.0\r30\r",
+                        true,
+                        true,
+                        {1, 1, 1},
+                        30},
+        PromptOrderCase{"exploded: options before the point",
+                        "S\r2\rR\r90\r100,200\r",
+                        true,
+                        true,
+                        {2, 2, 2},
+                        90}),
+    [](const auto& info) {
+      std::string name = info.param.label;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST_F(HostTest, AZeroScaleIsRefused) {
+  const auto file = WriteDiagram(temp.path(), "VORN_3.dxf");
+  doc->SendCommand("-INSERT\r\"" + file.string() + "\"\r100,200\r0\r1\r0\r");
+  EXPECT_EQ(doc->ModelSpace()->Count(), 0);
+  EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("尺度に 0 は指定できません"));
+}
+
+// The wall elevation kept as a block, typed as the program types it.
+TEST_F(HostTest, TheRotatedBlockFormLandsWithScaleOneAndItsRotation) {
+  const auto file = WriteDiagram(temp.path(), "VORN_3.dxf");
+  doc->SendCommand(InsertionCommandText(
+      Insertion(InsertionForm::kBlockRotated, "100", "200", "-30"), file.string()));
+  ASSERT_EQ(doc->ModelSpace()->Count(), 1) << host.PromptLog();
+  const auto& insert = std::get<dxf::Insert>(host.Document().modelSpace[0].entity.data);
+  EXPECT_EQ(insert.position, (TAcadPoint{100, 200, 0}));
   EXPECT_EQ(insert.scale, (TAcadPoint{1, 1, 1}));
-  EXPECT_DOUBLE_EQ(insert.rotation, 30.0);
+  EXPECT_DOUBLE_EQ(insert.rotation, -30.0);
+  EXPECT_EQ(user.Requests().size(), 0u);
+  EXPECT_THAT(host.PromptLog(), ::testing::Not(::testing::HasSubstr("Cancel")));
 }
 
 TEST_F(HostTest, ScaleAndRotationOptionsBeforeATypedPoint) {
@@ -158,6 +250,71 @@ TEST_F(HostTest, ScaleAndRotationOptionsBeforeATypedPoint) {
   EXPECT_DOUBLE_EQ(insert.rotation, 45.0);
   EXPECT_EQ(insert.position, (TAcadPoint{10, 10, 0}));
   EXPECT_EQ(user.Requests().size(), 0u);  // the point was typed, nobody was asked
+}
+
+// A file's content is scaled from its units (its $INSUNITS, else INSUNITSDEFSOURCE) into the
+// drawing's (INSUNITS, else INSUNITSDEFTARGET); unitless on either side converts nothing.
+struct UnitsCase {
+  const char* label;
+  int fileUnits;  // 0: no $INSUNITS in the file
+  int32_t insunits, defSource, defTarget;
+  double scale;
+};
+
+void PrintTo(const UnitsCase& c, std::ostream* os) { *os << c.label; }
+
+class InsertUnitsTest : public HostTest, public ::testing::WithParamInterface<UnitsCase> {};
+
+TEST_P(InsertUnitsTest, AFileArrivesScaledFromItsUnitsIntoTheDrawings) {
+  const UnitsCase& c = GetParam();
+  DxfDocument dxf;
+  if (c.fileUnits != 0) {
+    dxf.Add(
+        "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n  9\r\n"
+        "$INSUNITS\r\n 70\r\n" +
+        std::to_string(c.fileUnits) + "\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES");
+  } else {
+    AddFrameOpening(dxf);
+  }
+  AddDxfLine(dxf, "VORN", {10, 0, 0}, {20, 0, 0});
+  AddFrameClosing(dxf);
+  const auto file = temp.path() / "VORN_5.dxf";
+  dxf.SaveToFile(file, kCadEncoding);
+  doc->SetVariable("INSUNITS", c.insunits);
+  doc->SetVariable("INSUNITSDEFSOURCE", c.defSource);
+  doc->SetVariable("INSUNITSDEFTARGET", c.defTarget);
+  doc->SendCommand("-INSERT\r\"*" + file.string() + "\"\r0,0 1 0\r");
+  ASSERT_EQ(doc->ModelSpace()->Count(), 1) << host.PromptLog();
+  ExpectNear(doc->ModelSpace()->Item(0)->EndPoint(), {20 * c.scale, 0, 0});
+  doc->SendCommand("-INSERT\r\"" + file.string() + "\"\rS\r1\rR\r0\r5,5\r");
+  const auto& insert = std::get<dxf::Insert>(host.Document().modelSpace.back().entity.data);
+  EXPECT_NEAR(insert.scale.x, c.scale, 1e-12);
+  EXPECT_NEAR(insert.scale.y, c.scale, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, InsertUnitsTest,
+    ::testing::Values(UnitsCase{"mm drawing, inch default source", 0, 4, 1, 1, 25.4},
+                      UnitsCase{"mm file into a mm drawing", 4, 4, 1, 1, 1},
+                      UnitsCase{"unitless drawing, mm default target", 0, 0, 1, 4, 25.4},
+                      UnitsCase{"inch drawing, mm default source", 0, 1, 4, 1, 1 / 25.4},
+                      UnitsCase{"metre file into a mm drawing", 6, 4, 1, 1, 1000},
+                      UnitsCase{"unitless default source", 0, 4, 0, 1, 1},
+                      UnitsCase{"the initial settings", 0, 0, 1, 1, 1}),
+    [](const auto& info) {
+      std::string name = info.param.label;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST_F(HostTest, UnitCodesOutsideTheTableAreRefused) {
+  EXPECT_EQ(doc->GetVariable("INSUNITS"), CadValue{int32_t{0}});
+  EXPECT_EQ(doc->GetVariable("INSUNITSDEFSOURCE"), CadValue{int32_t{1}});
+  EXPECT_THROW(doc->SetVariable("INSUNITS", int32_t{21}), CadError);
+  EXPECT_THROW(doc->SetVariable("INSUNITSDEFTARGET", 4.0), CadError);
+  EXPECT_THROW(doc->SetVariable("INSUNITSDEFSOURCE", int32_t{-1}), CadError);
 }
 
 TEST_F(HostTest, AFileNameWithBlanksStaysOneAnswerInsideTheQuotes) {

@@ -26,9 +26,10 @@ DWORD STDMETHODCALLTYPE ComMessageFilter::HandleInComingCall(DWORD, HTASK, DWORD
   return answers_.HandleInComingCall();
 }
 
-DWORD STDMETHODCALLTYPE ComMessageFilter::RetryRejectedCall(HTASK, DWORD, DWORD rejectType) {
+DWORD STDMETHODCALLTYPE ComMessageFilter::RetryRejectedCall(HTASK, DWORD tickCount,
+                                                            DWORD rejectType) {
   // -1 (cancel the call) is 0xFFFFFFFF as a DWORD, which is what COM looks for.
-  return static_cast<DWORD>(answers_.RetryRejectedCall(rejectType));
+  return static_cast<DWORD>(answers_.RetryRejectedCall(rejectType, tickCount));
 }
 
 DWORD STDMETHODCALLTYPE ComMessageFilter::MessagePending(HTASK, DWORD, DWORD) {

@@ -1,5 +1,6 @@
 // The COM message filter of the window thread: an IMessageFilter that answers as
-// TMessageFilter does (a busy CAD's rejected call is retried after 1000 ms), and the registry
+// TMessageFilter does (a busy CAD's rejected call is retried every 1000 ms for about 30 s, then
+// given up), and the registry
 // that installs filters with CoRegisterMessageFilter. Filters only work in a single-threaded
 // apartment, which the program's window thread is.
 #pragma once

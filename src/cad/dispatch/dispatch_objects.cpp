@@ -230,13 +230,28 @@ class DispatchSelectionSet final : public CadSelectionSet, Items<CadEntity, Disp
     auto [codes, values] = FilterValuesFor("Select", filter);
     Call("Select", {int32_t{mode}, PointValue(corner1), PointValue(corner2), codes, values});
   }
+  // The reference documents no error of its own for Esc during SelectOnScreen, so a failure
+  // that leaves a set the CAD can still count, and that is empty, is taken as the user's
+  // cancel; a CAD that cannot even count the set has failed.
   void SelectOnScreen(const SelectionFilter& filter) override {
-    if (filter.empty()) {
-      Call("SelectOnScreen");
-      return;
+    std::vector<DispatchArgument> args;
+    if (!filter.empty()) {
+      auto [codes, values] = FilterValuesFor("SelectOnScreen", filter);
+      args = {{codes, false}, {values, false}};
     }
-    auto [codes, values] = FilterValuesFor("SelectOnScreen", filter);
-    Call("SelectOnScreen", {codes, values});
+    try {
+      Call("SelectOnScreen", args);
+    } catch (const CadCancelled&) {
+      throw;
+    } catch (const CadError& failure) {
+      int count = -1;
+      try {
+        count = CountItems();
+      } catch (const CadError&) {
+      }
+      if (count == 0) throw CadCancelled(failure.what());
+      throw;
+    }
   }
   void Highlight(bool on) override { Call("Highlight", {on}); }
 
@@ -270,6 +285,10 @@ class DispatchUtility final : public CadUtility, Dispatched {
   }
   double GetAngle(const std::optional<TAcadPoint>& base, const std::string& prompt) override {
     return ToDouble(Call("GetAngle", {OptionalPointValue(base), prompt}), Where("GetAngle"));
+  }
+  double GetOrientation(const std::optional<TAcadPoint>& base, const std::string& prompt) override {
+    return ToDouble(Call("GetOrientation", {OptionalPointValue(base), prompt}),
+                    Where("GetOrientation"));
   }
   // The entity and the pick point come back through the first two (out) arguments: an object
   // slot and a VARIANT slot, as the member declares them.

@@ -56,7 +56,8 @@ class Arguments {
   // Writes an out argument; the caller must have passed it by reference.
   void Out(std::size_t i, DispatchValue value) {
     if (i >= args_.size() || !args_[i].byRef) {
-      throw CadError(where_ + ": argument " + std::to_string(i + 1) + " must be passed by reference");
+      throw CadError(where_ + ": argument " + std::to_string(i + 1) +
+                     " must be passed by reference");
     }
     args_[i].value = std::move(value);
   }
@@ -267,8 +268,10 @@ class ServedTable final : public Served {
     if (kind == InvokeKind::kPropertyPut) return std::nullopt;
     if (auto item = CollectionAnswer<Item>(*t_, m, a, serve_)) return item;
     if (m == "ADD") {
-      if constexpr (std::is_same_v<Table, CadBlocks>) return serve_(t_->Add(a.Point(0), a.Text(1)));
-      else return serve_(t_->Add(a.Text(0)));
+      if constexpr (std::is_same_v<Table, CadBlocks>)
+        return serve_(t_->Add(a.Point(0), a.Text(1)));
+      else
+        return serve_(t_->Add(a.Text(0)));
     }
     if constexpr (std::is_same_v<Table, CadLinetypes>) {
       if (m == "LOAD") return Done([&] { t_->Load(a.Text(0), a.Text(1)); });
@@ -292,6 +295,7 @@ class ServedUtility final : public Served {
     if (m == "PROMPT") return Done([&] { u_->Prompt(a.Text(0)); });
     if (m == "GETPOINT") return PointValue(u_->GetPoint(a.OptionalPoint(0), PromptOf(a, 1)));
     if (m == "GETANGLE") return u_->GetAngle(a.OptionalPoint(0), PromptOf(a, 1));
+    if (m == "GETORIENTATION") return u_->GetOrientation(a.OptionalPoint(0), PromptOf(a, 1));
     if (m == "GETENTITY") {
       PickedEntity picked = u_->GetEntity(PromptOf(a, 2));
       a.Out(0, ServedEntity::Serve(std::move(picked.entity)));
@@ -340,12 +344,11 @@ class ServedDocument final : public Served {
                                                                 ServedBlock::Serve);
     }
     if (m == "LAYERS") {
-      return std::make_shared<ServedTable<CadLayers, CadLayer>>(d_->Layers(), "Layers",
-                                                                ServeLayer);
+      return std::make_shared<ServedTable<CadLayers, CadLayer>>(d_->Layers(), "Layers", ServeLayer);
     }
     if (m == "LINETYPES") {
-      return std::make_shared<ServedTable<CadLinetypes, CadLinetype>>(d_->Linetypes(),
-                                                                      "Linetypes", ServeLinetype);
+      return std::make_shared<ServedTable<CadLinetypes, CadLinetype>>(d_->Linetypes(), "Linetypes",
+                                                                      ServeLinetype);
     }
     if (m == "SELECTIONSETS") {
       return std::make_shared<ServedTable<CadSelectionSets, CadSelectionSet>>(

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <optional>
 
 #include "cad/host/drawing_host.h"
@@ -70,6 +71,53 @@ std::optional<TAcadPoint> ParsePoint(std::string_view text) {
   }
   if (values.size() < 2 || values.size() > 3) return std::nullopt;
   return TAcadPoint{values[0], values[1], values.size() == 3 ? values[2] : 0.0};
+}
+
+// Metres per drawing unit, by INSUNITS code (0 = unitless).
+std::optional<double> MetresPerUnit(int code) {
+  static constexpr double kMetres[] = {0,
+                                       0.0254,
+                                       0.3048,
+                                       1609.344,
+                                       0.001,
+                                       0.01,
+                                       1,
+                                       1000,
+                                       2.54e-8,
+                                       2.54e-5,
+                                       0.9144,
+                                       1e-10,
+                                       1e-9,
+                                       1e-6,
+                                       0.1,
+                                       10,
+                                       100,
+                                       1e9,
+                                       1.495978707e11,
+                                       9.4607304725808e15,
+                                       3.0856775814913673e16};
+  if (code <= 0 || code >= static_cast<int>(std::size(kMetres))) return std::nullopt;
+  return kMetres[code];
+}
+
+int IntegerVariable(const HostDocument& doc, const char* name) {
+  const auto it = doc.variables.find(name);
+  if (it == doc.variables.end() || !std::holds_alternative<int32_t>(it->second)) return 0;
+  return std::get<int32_t>(it->second);
+}
+
+// The scale a file's content takes on its way into the drawing. "INSUNITSDEFSOURCE: Sets
+// source content units value when INSUNITS is set to 0"; "INSUNITSDEFTARGET: Sets target
+// drawing units value when INSUNITS is set to 0" (AutoCAD system variables); -INSERT then
+// reports "Units: <INSUNITS specified for the inserted block> Conversion: <conversion
+// scale>". A unitless end on either side converts nothing.
+double UnitConversion(const HostDocument& doc, int fileUnits) {
+  const int source = fileUnits != 0 ? fileUnits : IntegerVariable(doc, "INSUNITSDEFSOURCE");
+  const int drawingUnits = IntegerVariable(doc, "INSUNITS");
+  const int target = drawingUnits != 0 ? drawingUnits : IntegerVariable(doc, "INSUNITSDEFTARGET");
+  const auto from = MetresPerUnit(source);
+  const auto to = MetresPerUnit(target);
+  return from && to ? *from / *to : 1.0;
 }
 
 std::string PointText(const TAcadPoint& p) {
@@ -147,13 +195,18 @@ class Interpreter {
   }
 
   // -INSERT: name or file ("*" explodes), then the insertion point with the options S and R,
-  // then the scale and rotation not already given.
+  // then the scales and rotation not already given. A block kept whole asks two scales, an
+  // exploded one only one: "X scale factor <1> / Corner / XYZ: ... Y scale factor
+  // <default=X>: ... Rotation angle <0>:" (AutoCAD LT, INSERT), and "When Explode is selected,
+  // you can specify a uniform scale factor only." (AutoCAD LT, Insert Block). Neither says
+  // what Z becomes after X and Y; the host lets it follow X.
   void Insert() {
     std::string name = Next("ブロック名");
     const bool explode = !name.empty() && name.front() == '*';
     if (explode) name.erase(0, 1);
     if (name.empty()) throw CommandEnded{"*キャンセル* (ブロック名がありません)"};
-    const std::string blockName = ResolveBlock(name);
+    double conversion = 1.0;
+    const std::string blockName = ResolveBlock(name, conversion);
     std::optional<double> scale, rotation;
     std::optional<TAcadPoint> point;
     while (!point) {
@@ -176,15 +229,30 @@ class Interpreter {
         throw CommandEnded{"\"" + answer + "\" is not a point or an option of -INSERT"};
       }
     }
-    if (!scale) scale = NextNumber("尺度", 1.0);
+    TAcadPoint scales;
+    if (explode) {
+      if (!scale) scale = NextNumber("尺度", 1.0);
+      if (!(*scale > 0)) throw CommandEnded{"尺度は正の値で指定して下さい．"};
+      scales = TAcadPoint{*scale, *scale, *scale};
+    } else if (scale) {
+      if (*scale == 0) throw CommandEnded{"尺度に 0 は指定できません．"};
+      scales = TAcadPoint{*scale, *scale, *scale};
+    } else {
+      const double x = NextNumber("X 尺度", 1.0);
+      const double y = NextNumber("Y 尺度", x);
+      // A negative factor mirrors the block; zero would flatten it.
+      if (x == 0 || y == 0) throw CommandEnded{"尺度に 0 は指定できません．"};
+      scales = TAcadPoint{x, y, x};
+    }
     if (!rotation) rotation = NextNumber("回転角度", 0.0);
-    if (!(*scale > 0)) throw CommandEnded{"尺度は正の値で指定して下さい．"};
-    Place(blockName, *point, *scale, *rotation, explode);
+    scales = TAcadPoint{scales.x * conversion, scales.y * conversion, scales.z * conversion};
+    Place(blockName, *point, scales, *rotation, explode);
   }
 
   // The block to insert: a drawing block of that name, else the DXF file, read into a block
-  // named after the file (replacing an older one of that name).
-  std::string ResolveBlock(const std::string& name) {
+  // named after the file (replacing an older one of that name); `conversion` is the scale of
+  // the file's units into the drawing's.
+  std::string ResolveBlock(const std::string& name, double& conversion) {
     const bool pathLike =
         name.find_first_of("/\\:") != std::string::npos || UpperAscii(name).ends_with(".DXF");
     if (!pathLike) {
@@ -200,6 +268,13 @@ class Interpreter {
     } catch (const std::exception& e) {
       throw CommandEnded{"\"" + path.string() + "\" を挿入できません: " + e.what()};
     }
+    const auto units = file.headerTexts.find("$INSUNITS");
+    const int fileUnits = units == file.headerTexts.end()
+                              ? 0
+                              : static_cast<int>(ParseNumber(units->second).value_or(0));
+    conversion = UnitConversion(state_.doc, fileUnits);
+    state_.Log("単位: " + std::to_string(fileUnits) + "   変換: " + FormatGeneral(conversion) +
+               "\r\n");
     state_.BeginChange();
     MergeDefinitions(state_, file);
     const std::string blockName = FileStem(name);
@@ -214,7 +289,7 @@ class Interpreter {
     return block->name;
   }
 
-  void Place(const std::string& blockName, const TAcadPoint& point, double scale,
+  void Place(const std::string& blockName, const TAcadPoint& point, const TAcadPoint& scales,
              double rotationDegrees, bool explode) {
     const HostBlock* block = FindBlock(state_.doc, blockName);
     if (!block) throw CommandEnded{"ブロック \"" + blockName + "\" は定義されていません．"};
@@ -222,13 +297,13 @@ class Interpreter {
     block = FindBlock(state_.doc, blockName);
     if (explode) {
       auto pieces = PlaceBlockEntities(
-          *block, Placement{block->base, point, scale, rotationDegrees * kRadPerDeg});
+          *block, Placement{block->base, point, scales.x, rotationDegrees * kRadPerDeg});
       AppendEntities(state_, state_.doc.modelSpace, std::move(pieces));
       return;
     }
     dxf::Entity reference;
     reference.common.layer = state_.CurrentLayer();
-    reference.data = dxf::Insert{block->name, point, {scale, scale, scale}, rotationDegrees};
+    reference.data = dxf::Insert{block->name, point, scales, rotationDegrees};
     AppendEntities(state_, state_.doc.modelSpace, {std::move(reference)});
   }
 
@@ -300,7 +375,8 @@ class Interpreter {
     } else if (std::holds_alternative<double>(slot)) {
       auto v = ParseNumber(text);
       if (!v) throw CommandEnded{"\"" + text + "\" is not a number for " + name};
-      slot = *v;
+      // An angle typed at the command line is in degrees; the variable holds radians.
+      slot = name == "ANGBASE" ? *v * kRadPerDeg : *v;
     } else if (std::holds_alternative<TAcadPoint>(slot)) {
       auto p = ParsePoint(text);
       if (!p) throw CommandEnded{"\"" + text + "\" is not a point for " + name};

@@ -113,6 +113,10 @@ bool DrawingHost::UndoMarkOpen() const { return state_->undoMarkDepth > 0; }
 void DrawingHost::SetFault(std::function<void()> fault) { state_->fault = std::move(fault); }
 
 int64_t DrawingHost::ChangeCount() const { return state_->changeCount; }
+void DrawingHost::SetView(const std::optional<std::pair<TAcadPoint, TAcadPoint>>& corners) {
+  state_->view = corners;
+}
+
 std::vector<std::string> DrawingHost::HandlesInWindow(const TAcadPoint& corner1,
                                                       const TAcadPoint& corner2,
                                                       bool crossing) const {

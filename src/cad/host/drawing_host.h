@@ -15,8 +15,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cad/cad_interface.h"
@@ -87,6 +89,10 @@ class DrawingHost final : public CadConnector {
   // Grows with every change, undo, redo and new or opened drawing: a view that remembers it
   // knows when to draw again, and a window when the drawing differs from what it saved.
   int64_t ChangeCount() const;
+
+  // Zooms to the rectangle of two opposite corners (nullopt: the whole drawing). Window and
+  // "Last" selections see only what lies in the view, as on a CAD's screen.
+  void SetView(const std::optional<std::pair<TAcadPoint, TAcadPoint>>& corners);
 
   // The handles a window (all inside) or crossing window (inside or crossing) selection
   // would take, as the selection sets resolve it.

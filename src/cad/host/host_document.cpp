@@ -93,6 +93,12 @@ HostDocument NewHostDocument() {
       {"DIMSCALE", CadValue{1.0}},
       {"CLAYER", CadValue{std::string("0")}},
       {"CELTYPE", CadValue{std::string("BYLAYER")}},
+      {"ANGBASE", CadValue{0.0}},
+      {"ANGDIR", CadValue{int32_t{0}}},
+      // A drawing without units; the two defaults at their documented initial value, 1.
+      {"INSUNITS", CadValue{int32_t{0}}},
+      {"INSUNITSDEFSOURCE", CadValue{int32_t{1}}},
+      {"INSUNITSDEFTARGET", CadValue{int32_t{1}}},
   };
   return document;
 }
@@ -102,6 +108,15 @@ HostDocument HostDocumentFromDrawing(const dxf::Drawing& drawing) {
   document.source = drawing.source.file;
   document.codePage = drawing.codePage;
   document.headerTexts = drawing.headerTexts;
+  if (const auto units = drawing.headerTexts.find("$INSUNITS");
+      units != drawing.headerTexts.end()) {
+    int32_t code = 0;
+    const std::string& text = units->second;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+    if (ec == std::errc() && end == text.data() + text.size() && code >= 0 && code <= 20) {
+      document.variables["INSUNITS"] = CadValue{code};
+    }
+  }
   document.layers = drawing.layers;
   document.lineTypes = drawing.lineTypes;
   EnsureDefaults(document);

@@ -3,6 +3,7 @@
 // instead of touching freed or foreign data.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "cad/host/host_state.h"
 #include "dxf/ascii_case.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr double kRadPerDeg = 0.017453292519943295;
 constexpr int kMaxUndoGroups = 64;
 constexpr int kSelectWindow = 0;
-constexpr int kSelectAll = 5;
 
 class Anchor {
  public:
@@ -543,6 +543,15 @@ bool InWindow(const HostDocument& doc, const dxf::Entity& entity, const TAcadPoi
                      [&](const auto& o) { return OutlineInsideWindow(o, c1, c2); });
 }
 
+// Shown on the screen: on a layer that is neither off nor frozen, and inside or across the view.
+bool OnScreen(const HostState& state, const dxf::Entity& entity) {
+  if (const dxf::Layer* layer = FindLayer(state.doc, entity.common.layer)) {
+    if (layer->colour < 0 || (layer->flags & 1) != 0) return false;
+  }
+  return !state.view ||
+         InWindow(state.doc, entity, state.view->first, state.view->second, /*crossing=*/true);
+}
+
 class HostSelectionSetObject final : public CadSelectionSet {
  public:
   HostSelectionSetObject(const std::shared_ptr<HostState>& state,
@@ -565,13 +574,22 @@ class HostSelectionSetObject final : public CadSelectionSet {
     return MakeEntityObject(anchor_.Shared(), ids[static_cast<size_t>(index)]);
   }
   void Clear() override { Data().ids.clear(); }
+  // Window selections and "Last" see the screen, not the drawing: SELECT Last "Selects the most
+  // recently created visible object ... its layer must not be set to frozen or off" (AutoCAD
+  // Command Reference); only ssget's X mode reaches the "Entire database ... including
+  // entities on layers that are off, frozen, and out of the visible screen" (AutoLISP, ssget),
+  // which is kSelectAll here.
   void Select(int mode, const TAcadPoint& corner1, const TAcadPoint& corner2,
               const SelectionFilter& filter) override {
     HostState& state = anchor_.State();
     Data();
     auto& model = state.doc.modelSpace;
     if (mode == kSelectLast) {
-      if (!model.empty() && PassesFilter(model.back().entity, filter)) AddId(model.back().id);
+      for (auto e = model.rbegin(); e != model.rend(); ++e) {
+        if (!OnScreen(state, e->entity)) continue;
+        if (PassesFilter(e->entity, filter)) AddId(e->id);
+        return;
+      }
       return;
     }
     if (mode != kSelectCrossing && mode != kSelectWindow && mode != kSelectAll) {
@@ -580,7 +598,8 @@ class HostSelectionSetObject final : public CadSelectionSet {
     for (const auto& e : model) {
       if (!PassesFilter(e.entity, filter)) continue;
       if (mode == kSelectAll ||
-          InWindow(state.doc, e.entity, corner1, corner2, mode == kSelectCrossing)) {
+          (InWindow(state.doc, e.entity, corner1, corner2, mode == kSelectCrossing) &&
+           OnScreen(state, e.entity))) {
         AddId(e.id);
       }
     }
@@ -708,11 +727,19 @@ class HostUtilityObject final : public CadUtility {
     if (!point) throw CadCancelled("point input cancelled");
     return *point;
   }
+  // The user shows a direction; the two members differ only in where they count from. "The
+  // angle is measured from ANGBASE ... For GetOrientation, the 0 angle is always to the right"
+  // and "Both functions honor the current value of ANGDIR, which affects the value the user
+  // enters but not the value that the function returns" (AutoCAD GetAngle, GetOrientation;
+  // acedGetAngle). Both answer in [0, 2pi): with ANGBASE 90 degrees and ANGDIR 1 the
+  // reference's own table gives GetAngle 4.71239 for a typed 90, not -1.5708.
   double GetAngle(const std::optional<TAcadPoint>& base, const std::string& prompt) override {
-    HostState& state = Ready(prompt);
-    auto angle = state.interaction->GetAngle(prompt, base);
-    if (!angle) throw CadCancelled("angle input cancelled");
-    return *angle;
+    HostState& state = anchor_.State();
+    const double base0 = CadValueToDouble(state.doc.variables.at("ANGBASE"));
+    return NormalAngle(ShownDirection(base, prompt) - base0);
+  }
+  double GetOrientation(const std::optional<TAcadPoint>& base, const std::string& prompt) override {
+    return NormalAngle(ShownDirection(base, prompt));
   }
   PickedEntity GetEntity(const std::string& prompt) override {
     HostState& state = Ready(prompt);
@@ -727,6 +754,19 @@ class HostUtilityObject final : public CadUtility {
   }
 
  private:
+  // The direction the user showed, radians counter-clockwise from east.
+  double ShownDirection(const std::optional<TAcadPoint>& base, const std::string& prompt) {
+    HostState& state = Ready(prompt);
+    auto angle = state.interaction->GetAngle(prompt, base);
+    if (!angle) throw CadCancelled("angle input cancelled");
+    return *angle;
+  }
+  static double NormalAngle(double radians) {
+    constexpr double kTurn = 2 * std::numbers::pi;
+    double a = std::fmod(radians, kTurn);
+    if (a < 0) a += kTurn;
+    return a >= kTurn ? 0.0 : a;
+  }
   HostState& Ready(const std::string& prompt) {
     HostState& state = anchor_.State();
     if (!state.interaction) throw CadError("the host has no user interaction");
@@ -747,6 +787,15 @@ bool CheckedVariable(const std::string& upper, const CadValue& value) {
     return (isInt || std::holds_alternative<double>(value)) && CadValueToDouble(value) >= 0;
   }
   if (upper == "CLAYER" || upper == "CELTYPE") return std::holds_alternative<std::string>(value);
+  // ANGBASE is a real in radians; ANGDIR "0 Counterclockwise 1 Clockwise".
+  if (upper == "ANGBASE") return std::holds_alternative<double>(value);
+  // Unit codes 0 (unitless) to 20 (parsecs).
+  if (upper == "INSUNITS" || upper == "INSUNITSDEFSOURCE" || upper == "INSUNITSDEFTARGET") {
+    return isInt && std::get<int32_t>(value) >= 0 && std::get<int32_t>(value) <= 20;
+  }
+  if (upper == "ANGDIR") {
+    return isInt && (std::get<int32_t>(value) == 0 || std::get<int32_t>(value) == 1);
+  }
   return !std::holds_alternative<std::monostate>(value);
 }
 

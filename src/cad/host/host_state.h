@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/cad_interface.h"
@@ -38,6 +40,8 @@ struct HostState {
   int undoMarkDepth = 0;
   int busy = 0;
   std::set<int64_t> highlighted;
+  // The part of the drawing the screen shows (two opposite corners); none: all of it.
+  std::optional<std::pair<TAcadPoint, TAcadPoint>> view;
   int64_t foregroundWindow = 0;
   int64_t changeCount = 0;  // grows with every change and undo
   // While a typed command runs outside undo marks, its changes share one undo group.
