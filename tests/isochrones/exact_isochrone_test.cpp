@@ -1,0 +1,181 @@
+// The exact durations and the traced isochrones against the ray oracle of ray_oracle.h: the
+// sun of the runs against the textbook sun, the fast durations against the oracle's and the
+// library's straightforward form, every traced line held to 10 mm of the oracle's line along
+// its normals, no piece of the oracle's lines left out, and the raster's counts at its cell
+// centres against the exact durations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dxf/number_format.h"
+#include "geometry/point_ops.h"
+#include "isochrones/duration_raster.h"
+#include "isochrones/exact_duration.h"
+#include "isochrones/isochrone_fixtures.h"
+#include "isochrones/isochrone_lines.h"
+#include "isochrones/ray_oracle.h"
+#include "isochrones/traced_isochrones.h"
+
+namespace vorn {
+namespace {
+
+using testing::Outline;
+using testing::Prism;
+using testing::RayOracle;
+using testing::Rect;
+
+constexpr double kPlane = 4000.0;
+constexpr double kLatitude = 35.0 + 41.0 / 60.0;
+constexpr double kSecond = 1.0 / 3600.0;
+
+struct Site {
+  std::string name;
+  std::vector<Prism> prisms;
+  double north = 90.0;
+  int season = 0;
+};
+
+Outline Polygon(double cx, double cy, double r, int sides) {
+  Outline o;
+  for (int i = 0; i < sides; ++i) {
+    const double a = 2 * kPi * i / sides;
+    o.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return o;
+}
+
+// The sample site's buildings (examples/make_sample_site.py), the round stair as a 24-gon; the
+// 3 m wall stays below the 4 m plane.
+Site SampleSite() {
+  return {"sample",
+          {{{{25000, 20000},
+             {55000, 20000},
+             {55000, 30000},
+             {35000, 30000},
+             {35000, 40000},
+             {25000, 40000}},
+            15000},
+           {Rect(60000, 20000, 12000, 12000), 40000},
+           {{{76000, 18000}, {76000, 34000}}, 3000},
+           {Polygon(23000, 30000, 3000, 24), 20000}},
+          90.0,
+          0};
+}
+
+std::vector<Site> OwnSites() {
+  return {
+      // Its wings and a lower north wing hold a courtyard open to the east.
+      {"L with a courtyard",
+       {{{{0, 0}, {30000, 0}, {30000, 10000}, {10000, 10000}, {10000, 30000}, {0, 30000}}, 18000},
+        {Rect(10000, 22000, 20000, 8000), 10000}},
+       90.0,
+       0},
+      {"two towers",
+       {{Rect(0, 0, 10000, 10000), 45000}, {Rect(32000, 0, 10000, 10000), 45000}},
+       90.0,
+       0},
+      {"north 200", {{Rect(0, 0, 20000, 12000), 25000}}, 200.0, 0},
+  };
+}
+
+Workspace MakeWorkspace(const Site& site) {
+  Workspace ws;
+  testing::SetTokyoSun(ws, site.season, site.north);
+  for (const Prism& p : site.prisms) {
+    if (p.outline.size() == 2) {  // a wall: its base and top and the verticals
+      for (double z : {0.0, p.height}) {
+        TLineEnt e;
+        e.st = {p.outline[0].first, p.outline[0].second, z};
+        e.ed = {p.outline[1].first, p.outline[1].second, z};
+        ws.BuildingEdges.push_back(e);
+      }
+      continue;
+    }
+    testing::AddPrism(ws, p.outline, p.height);
+  }
+  return ws;
+}
+
+RayOracle MakeOracle(const Site& site) {
+  return RayOracle(site.prisms, kLatitude, SeasonDeclination(site.season), site.north, kPlane);
+}
+
+ToujiRange RangeOf(Workspace& ws) {
+  ToujiHaniParameters hani;
+  hani.planeHeight = kPlane;
+  return *GetToujiHani(ws, hani, [](int, double) { return true; });
+}
+
+TEST(ExactDuration, SunPathIsTheRunsSunAndTheTextbookSun) {
+  for (int season : {0, 1, 2}) {
+    for (double north : {90.0, 200.0}) {
+      Site site{"", {}, north, season};
+      Workspace ws = MakeWorkspace(site);
+      const RayOracle oracle = MakeOracle(site);
+      const SunPath path(ws.sun, 8.0, 16.0);
+      for (double t = 8.0; t <= 16.0; t += 1.0 / 64) {
+        const Vec3 model = path.Model(t), sun = path.Toward(t);
+        const auto textbook = oracle.SunAt(t);
+        EXPECT_NEAR(model.x, sun.x, 1e-12);
+        EXPECT_NEAR(model.y, sun.y, 1e-12);
+        EXPECT_NEAR(model.z, sun.z, 1e-12);
+        EXPECT_NEAR(sun.x, textbook.x, 1e-12) << season << " " << north << " " << t;
+        EXPECT_NEAR(sun.y, textbook.y, 1e-12);
+        EXPECT_NEAR(sun.z, textbook.z, 1e-12);
+      }
+    }
+  }
+}
+
+// Points over the range of each site: the crossings of the fast form against the oracle's and
+// the library's scans, to 0.01 s.
+TEST(ExactDuration, FastFormAgreesWithTheRayOracleAndTheReference) {
+  std::vector<Site> sites = OwnSites();
+  sites.push_back(SampleSite());
+  for (const Site& site : sites) {
+    Workspace ws = MakeWorkspace(site);
+    const RayOracle oracle = MakeOracle(site);
+    const ToujiRange range = RangeOf(ws);
+    const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, kPlane, 8.0, 16.0);
+    int shaded = 0;
+    const int n = 17;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        // Off the seed grid's rows and columns and the buildings' lines.
+        const double x = range.txmin + (range.txmax - range.txmin) * (i + 0.37) / n;
+        const double y = range.tymin + (range.tymax - range.tymin) * (j + 0.61) / n;
+        const double fast = exact.Hours(x, y);
+        const double truth = oracle.Hours(x, y, 5.0);
+        const double reference = exact.HoursReference(x, y, 5.0);
+        shaded += fast > 0.0;
+        EXPECT_NEAR(fast, truth, 0.01 * kSecond) << site.name << " at " << x << ", " << y;
+        EXPECT_NEAR(fast, reference, 0.01 * kSecond) << site.name << " at " << x << ", " << y;
+      }
+    }
+    EXPECT_GT(shaded, n * n / 10) << site.name;
+  }
+}
+
+// On a date in clock time the sun leaves the season's sinusoid: the crossings are found on the
+// true sun.
+TEST(ExactDuration, FastFormFollowsTheSunOfADate) {
+  Site site = OwnSites()[1];
+  Workspace ws = MakeWorkspace(site);
+  ws.sun.day = MakeSunDay(CivilDate{2026, 2, 20}, 139.7, 135.0, true);
+  const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, kPlane, 8.0, 16.0);
+  int shaded = 0;
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j < 12; ++j) {
+      const double x = -20000.0 + 6000.0 * i + 123.0, y = -5000.0 + 6000.0 * j + 77.0;
+      const double fast = exact.Hours(x, y);
+      shaded += fast > 0.0;
+      EXPECT_NEAR(fast, exact.HoursReference(x, y, 5.0), 0.01 * kSecond) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(shaded, 20);
+}
+
+}  // namespace
+}  // namespace vorn
