@@ -179,3 +179,90 @@ TEST(ExactDuration, FastFormFollowsTheSunOfADate) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+double LevelHours(int item) { return 1.5 + 0.5 * item; }
+
+// Points on a traced line to check, each with the normal toward the line's region: the middles
+// of up to `most` of its chords spread along it, and of every chord next to a vertex where the
+// line turns by more than 20 degrees (the corners).
+struct CheckPoint {
+  double x, y, nx, ny;
+};
+std::vector<CheckPoint> CheckPoints(const TracedLine& line, std::size_t most) {
+  const std::size_t n = line.points.size();
+  const std::size_t chords = line.closed ? n : n - 1;
+  const auto normal = [&](std::size_t i) {
+    const TAcadPoint& a = line.points[i % n];
+    const TAcadPoint& b = line.points[(i + 1) % n];
+    const double l = std::hypot(b.x - a.x, b.y - a.y);
+    return std::pair<double, double>{-(b.y - a.y) / l, (b.x - a.x) / l};
+  };
+  const auto turns = [&](std::size_t i) {  // at vertex i + 1, between chords i and i + 1
+    if (i + 1 >= chords) return false;
+    const auto [ax, ay] = normal(i);
+    const auto [bx, by] = normal(i + 1);
+    return ax * bx + ay * by < std::cos(20 * kPi / 180);
+  };
+  std::vector<CheckPoint> out;
+  const std::size_t every = std::max<std::size_t>(1, chords / most);
+  for (std::size_t i = 0; i < chords; ++i) {
+    if (i % every != 0 && !turns(i) && !(i > 0 && turns(i - 1))) continue;
+    const TAcadPoint& a = line.points[i];
+    const TAcadPoint& b = line.points[(i + 1) % n];
+    const auto [nx, ny] = normal(i);
+    out.push_back({0.5 * (a.x + b.x), 0.5 * (a.y + b.y), nx, ny});
+  }
+  return out;
+}
+
+TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
+  std::vector<Site> sites = OwnSites();
+  sites.insert(sites.begin(), SampleSite());
+  for (const Site& site : sites) {
+    Workspace ws = MakeWorkspace(site);
+    const RayOracle oracle = MakeOracle(site);
+    const ToujiRange range = RangeOf(ws);
+    const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, kPlane, 8.0, 16.0);
+    IsochroneTracer tracer(exact, range);
+    int lines = 0, checked = 0;
+    for (int item = kLevelCount - 1; item >= 0; --item) {
+      const double hours = LevelHours(item);
+      const auto reaches = [&](double x, double y) { return oracle.Hours(x, y) >= hours - 1e-6; };
+      for (const TracedLine& line : tracer.Trace(hours)) {
+        ++lines;
+        EXPECT_TRUE(line.closed) << site.name << " " << hours << "Hr from " << line.points[0].x
+                                 << ", " << line.points[0].y;
+        int misses = 0;
+        for (const CheckPoint& c : CheckPoints(line, 40)) {
+          ++checked;
+          // The true line crosses the normal within 10 mm when the point 10 mm to the left is
+          // in the region and the one 10 mm to the right is not, or, where the line meets
+          // another piece or the building's outline within that reach, when the points between
+          // them are not all on one side.
+          const double d = kTracedLineTolerance;
+          const auto along = [&](double s) { return reaches(c.x + s * c.nx, c.y + s * c.ny); };
+          const bool in = along(d), out = !along(-d);
+          bool crossed = in && out;
+          for (double s = -0.95 * d; !crossed && s < d; s += 0.05 * d) {
+            crossed = along(s) != in;
+          }
+          if (!crossed && ++misses <= 3) {
+            ADD_FAILURE() << site.name << " " << hours << "Hr: the true line is not within " << d
+                          << " mm of (" << c.x << ", " << c.y << ") along (" << c.nx << ", " << c.ny
+                          << "): " << (in ? "" : "inside side not reached ")
+                          << (out ? "" : "outside side reached");
+          }
+        }
+      }
+    }
+    EXPECT_GE(lines, kLevelCount) << site.name;
+    EXPECT_GT(checked, 40 * kLevelCount) << site.name;
+    if (site.name == "two towers") EXPECT_GT(lines, kLevelCount) << "islands between the towers";
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -49,13 +49,15 @@ class RayOracle {
     return {east * ex + northward * nx, east * ey + northward * ny, up};
   }
 
-  bool Shaded(double x, double y, const Sun& s) const {
-    if (!(s.z > 0.0)) return false;
+  // The first wall the ray meets (prisms and walls numbered in order), or -1.
+  int Wall(double x, double y, const Sun& s) const {
+    if (!(s.z > 0.0)) return -1;
+    int id = 0;
     for (const Prism& p : prisms_) {
       const double rise = p.height - plane_;
-      if (rise <= 0.0) continue;
       const std::size_t n = p.outline.size();
-      for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t i = 0; i < n; ++i, ++id) {
+        if (rise <= 0.0) continue;
         const auto [ax, ay] = p.outline[i];
         const auto [bx, by] = p.outline[(i + 1) % n];
         // The wall's vertical plane and the ray: x + l s meets a + u (b - a).
@@ -64,42 +66,63 @@ class RayOracle {
         const double dx = ax - x, dy = ay - y;
         const double l = (dx * (-(by - ay)) - dy * (-(bx - ax))) / det;
         const double u = (s.x * dy - s.y * dx) / det;
-        if (l > 0.0 && u >= 0.0 && u <= 1.0 && l * s.z <= rise) return true;
+        if (l > 0.0 && u >= 0.0 && u <= 1.0 && l * s.z <= rise) return id;
       }
     }
-    return false;
+    return -1;
   }
-  bool Shaded(double x, double y, double t) const { return Shaded(x, y, SunAt(t)); }
+  bool Shaded(double x, double y, double t) const { return Wall(x, y, SunAt(t)) >= 0; }
 
-  // Hours shaded, the scan every `scanSeconds`, each change bisected to 1e-4 s.
+  // Hours shaded: a scan every `scanSeconds`, each change bisected to 1e-4 s. Where the ray
+  // meets one wall at a sample and another at the next, the sun may pass through a gap between
+  // them: such steps are scanned again every 0.05 s.
   double Hours(double x, double y, double scanSeconds = 10.0) const {
-    const double step = scanSeconds / 3600.0, tol = 1e-4 / 3600.0;
-    double total = 0.0, enter = t0_, prevT = t0_;
-    bool prev = Shaded(x, y, t0_);
+    Tally tally{x, y, t0_, Shaded(x, y, t0_), 0.0, t0_};
+    int prevWall = Wall(x, y, SunAt(t0_));
+    double prevT = t0_;
+    const double step = scanSeconds / 3600.0;
     for (double t = std::min(t0_ + step, t1_);; t = std::min(t + step, t1_)) {
-      const bool now = Shaded(x, y, t);
-      if (now != prev) {
-        double lo = prevT, hi = t;
-        while (hi - lo > tol) {
-          const double m = 0.5 * (lo + hi);
-          (Shaded(x, y, m) == prev ? lo : hi) = m;
-        }
-        const double at = 0.5 * (lo + hi);
-        if (now) {
-          enter = at;
-        } else {
-          total += at - enter;
-        }
-        prev = now;
+      const int wall = Wall(x, y, SunAt(t));
+      if (wall >= 0 && prevWall >= 0 && wall != prevWall) {
+        const double fine = 0.05 / 3600.0;
+        for (double u = prevT + fine; u < t; u += fine) Visit(tally, u);
       }
+      Visit(tally, t);
       prevT = t;
+      prevWall = wall;
       if (t >= t1_) break;
     }
-    if (prev) total += t1_ - enter;
-    return total;
+    if (tally.shaded) tally.total += t1_ - tally.enter;
+    return tally.total;
   }
 
  private:
+  struct Tally {
+    double x, y;
+    double last;  // the previous sample
+    bool shaded;
+    double total;
+    double enter = 0.0;
+  };
+  // The sample at t: a change since the last one is bisected.
+  void Visit(Tally& tally, double t) const {
+    const bool now = Shaded(tally.x, tally.y, t);
+    if (now != tally.shaded) {
+      double lo = tally.last, hi = t;
+      while (hi - lo > 1e-4 / 3600.0) {
+        const double m = 0.5 * (lo + hi);
+        (Shaded(tally.x, tally.y, m) == tally.shaded ? lo : hi) = m;
+      }
+      const double at = 0.5 * (lo + hi);
+      if (now) {
+        tally.enter = at;
+      } else {
+        tally.total += at - tally.enter;
+      }
+      tally.shaded = now;
+    }
+    tally.last = t;
+  }
   static constexpr double kPi180 = 3.14159265358979323846 / 180.0;
   std::vector<Prism> prisms_;
   double phi_, decl_, north_, plane_, t0_, t1_;
