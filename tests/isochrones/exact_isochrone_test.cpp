@@ -260,7 +260,9 @@ TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
     }
     EXPECT_GE(lines, kLevelCount) << site.name;
     EXPECT_GT(checked, 40 * kLevelCount) << site.name;
-    if (site.name == "two towers") EXPECT_GT(lines, kLevelCount) << "islands between the towers";
+    if (site.name == "two towers") {
+      EXPECT_GT(lines, kLevelCount) << "islands between the towers";
+    }
   }
 }
 
