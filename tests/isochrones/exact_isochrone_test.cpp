@@ -268,3 +268,88 @@ TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The oracle's lines sampled every 0.5 m: wherever its durations at the two ends of a side of
+// a half-metre grid (set off from the tracer's seeds by a quarter of theirs) lie on the two
+// sides of a level, a traced line of that level crosses the side or passes within 10 mm of it.
+TEST(TracedIsochrones, NoPieceOfTheTrueLinesIsLeftOut) {
+  std::vector<Site> sites = OwnSites();
+  sites.insert(sites.begin(), SampleSite());
+  for (const Site& site : sites) {
+    Workspace ws = MakeWorkspace(site);
+    const RayOracle oracle = MakeOracle(site);
+    const ToujiRange range = RangeOf(ws);
+    const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, kPlane, 8.0, 16.0);
+    IsochroneTracer tracer(exact, range);
+    const double spacing = 500.0;
+    const double x0 = range.txmin + 0.25 * tracer.SeedSpacing();
+    const double y0 = range.tymin + 0.25 * tracer.SeedSpacing();
+    const int nx = static_cast<int>((range.txmax - x0) / spacing) + 1;
+    const int ny = static_cast<int>((range.tymax - y0) / spacing) + 1;
+    std::vector<double> hours(static_cast<std::size_t>(nx) * ny);
+    for (int j = 0; j < ny; ++j) {
+      for (int i = 0; i < nx; ++i) {
+        hours[static_cast<std::size_t>(j) * nx + i] =
+            oracle.Hours(x0 + i * spacing, y0 + j * spacing, 30.0, 1.0);
+      }
+    }
+    int sides = 0;
+    for (int item = 0; item < kLevelCount; ++item) {
+      const double level = LevelHours(item) - 1e-6;
+      const std::vector<TracedLine> lines = tracer.Trace(LevelHours(item));
+      const auto near = [&](double ax, double ay, double bx, double by) {
+        for (const TracedLine& line : lines) {
+          const std::size_t n = line.points.size();
+          for (std::size_t k = 0; k < n; ++k) {
+            const TAcadPoint& p = line.points[k];
+            const TAcadPoint& q = line.points[(k + 1) % n];
+            const auto cross = [](double ux, double uy, double vx, double vy) {
+              return ux * vy - uy * vx;
+            };
+            const double d1 = cross(bx - ax, by - ay, p.x - ax, p.y - ay);
+            const double d2 = cross(bx - ax, by - ay, q.x - ax, q.y - ay);
+            const double d3 = cross(q.x - p.x, q.y - p.y, ax - p.x, ay - p.y);
+            const double d4 = cross(q.x - p.x, q.y - p.y, bx - p.x, by - p.y);
+            if ((d1 > 0) != (d2 > 0) && (d3 > 0) != (d4 > 0)) return true;
+            const double lx = q.x - p.x, ly = q.y - p.y;
+            for (const auto& [ex, ey] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+              const double u = std::clamp(
+                  ((ex - p.x) * lx + (ey - p.y) * ly) / std::max(lx * lx + ly * ly, 1e-12), 0.0,
+                  1.0);
+              if (std::hypot(ex - p.x - u * lx, ey - p.y - u * ly) < kTracedLineTolerance) {
+                return true;
+              }
+            }
+          }
+        }
+        return false;
+      };
+      int missing = 0;
+      const auto side = [&](int i0, int j0, int i1, int j1) {
+        const bool a = hours[static_cast<std::size_t>(j0) * nx + i0] >= level;
+        const bool b = hours[static_cast<std::size_t>(j1) * nx + i1] >= level;
+        if (a == b) return;
+        ++sides;
+        const double ax = x0 + i0 * spacing, ay = y0 + j0 * spacing;
+        const double bx = x0 + i1 * spacing, by = y0 + j1 * spacing;
+        if (!near(ax, ay, bx, by) && ++missing <= 3) {
+          ADD_FAILURE() << site.name << " " << LevelHours(item) << "Hr: no traced line between ("
+                        << ax << ", " << ay << ") and (" << bx << ", " << by << ")";
+        }
+      };
+      for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+          if (i + 1 < nx) side(i, j, i + 1, j);
+          if (j + 1 < ny) side(i, j, i, j + 1);
+        }
+      }
+    }
+    EXPECT_GT(sides, 1000) << site.name;
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -30,7 +30,16 @@ class RayOracle {
         north_(northDegrees * kPi180),
         plane_(plane),
         t0_(firstHour),
-        t1_(lastHour) {}
+        t1_(lastHour) {
+    for (const Prism& p : prisms_) {
+      Box b{1e300, 1e300, -1e300, -1e300};
+      for (const auto& [vx, vy] : p.outline) {
+        b = {std::min(b.xmin, vx), std::min(b.ymin, vy), std::max(b.xmax, vx),
+             std::max(b.ymax, vy)};
+      }
+      boxes_.push_back(b);
+    }
+  }
 
   struct Sun {
     double x, y, z;
@@ -53,11 +62,19 @@ class RayOracle {
   int Wall(double x, double y, const Sun& s) const {
     if (!(s.z > 0.0)) return -1;
     int id = 0;
+    const double ratio = std::hypot(s.x, s.y) / s.z;
     for (const Prism& p : prisms_) {
       const double rise = p.height - plane_;
       const std::size_t n = p.outline.size();
+      // A wall farther than its shadow reaches cannot be met.
+      const Box& b = boxes_[static_cast<std::size_t>(&p - prisms_.data())];
+      const double away = std::hypot(std::max({b.xmin - x, 0.0, x - b.xmax}),
+                                     std::max({b.ymin - y, 0.0, y - b.ymax}));
+      if (rise <= 0.0 || away > rise * ratio) {
+        id += static_cast<int>(n);
+        continue;
+      }
       for (std::size_t i = 0; i < n; ++i, ++id) {
-        if (rise <= 0.0) continue;
         const auto [ax, ay] = p.outline[i];
         const auto [bx, by] = p.outline[(i + 1) % n];
         // The wall's vertical plane and the ray: x + l s meets a + u (b - a).
@@ -75,8 +92,8 @@ class RayOracle {
 
   // Hours shaded: a scan every `scanSeconds`, each change bisected to 1e-4 s. Where the ray
   // meets one wall at a sample and another at the next, the sun may pass through a gap between
-  // them: such steps are scanned again every 0.05 s.
-  double Hours(double x, double y, double scanSeconds = 10.0) const {
+  // them: such steps are scanned again every `gapSeconds`.
+  double Hours(double x, double y, double scanSeconds = 10.0, double gapSeconds = 0.05) const {
     Tally tally{x, y, t0_, Shaded(x, y, t0_), 0.0, t0_};
     int prevWall = Wall(x, y, SunAt(t0_));
     double prevT = t0_;
@@ -84,7 +101,7 @@ class RayOracle {
     for (double t = std::min(t0_ + step, t1_);; t = std::min(t + step, t1_)) {
       const int wall = Wall(x, y, SunAt(t));
       if (wall >= 0 && prevWall >= 0 && wall != prevWall) {
-        const double fine = 0.05 / 3600.0;
+        const double fine = gapSeconds / 3600.0;
         for (double u = prevT + fine; u < t; u += fine) Visit(tally, u);
       }
       Visit(tally, t);
@@ -124,7 +141,11 @@ class RayOracle {
     tally.last = t;
   }
   static constexpr double kPi180 = 3.14159265358979323846 / 180.0;
+  struct Box {
+    double xmin, ymin, xmax, ymax;
+  };
   std::vector<Prism> prisms_;
+  std::vector<Box> boxes_;
   double phi_, decl_, north_, plane_, t0_, t1_;
 };
 
