@@ -353,3 +353,96 @@ TEST(TracedIsochrones, NoPieceOfTheTrueLinesIsLeftOut) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The raster of the sample at 10 s against the exact durations at every cell centre. The raster
+// paints each instant's shadow with its corners rounded to pixels and its outline pixels added,
+// which moves the shadow's edge by up to about two pixels either way; and each shaded span
+// holds one sample more or less than its length in steps. So the count times the step lies,
+// within one step a span, between the time every point within two pixels of the centre is
+// shaded and the time some point of them is; where those agree to a step the cell is held to
+// one step a span of its own duration.
+double SpanHours(const std::vector<TimeSpan>& spans) {
+  double total = 0.0;
+  for (const TimeSpan& s : spans) total += s.to - s.from;
+  return total;
+}
+
+std::vector<TimeSpan> Unite(std::vector<TimeSpan> a, const std::vector<TimeSpan>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  std::sort(a.begin(), a.end(),
+            [](const TimeSpan& p, const TimeSpan& q) { return p.from < q.from; });
+  std::vector<TimeSpan> out;
+  for (const TimeSpan& s : a) {
+    if (!out.empty() && s.from <= out.back().to) {
+      out.back().to = std::max(out.back().to, s.to);
+    } else {
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
+std::vector<TimeSpan> Meet(const std::vector<TimeSpan>& a, const std::vector<TimeSpan>& b) {
+  std::vector<TimeSpan> out;
+  for (const TimeSpan& p : a) {
+    for (const TimeSpan& q : b) {
+      if (std::min(p.to, q.to) > std::max(p.from, q.from)) {
+        out.push_back({std::max(p.from, q.from), std::min(p.to, q.to)});
+      }
+    }
+  }
+  return out;
+}
+
+TEST(ExactDuration, RasterCountsAgreeWithTheExactDurationsWithinOneStep) {
+  Workspace ws = MakeWorkspace(SampleSite());
+  const ToujiRange range = RangeOf(ws);
+  const int n = 200;
+  Sampling s;
+  s.stepMinutes = EvalSecondsTable[0] / 60.0;
+  s.planeHeight = kPlane;
+  s.map = RasterMapping{range.txmin, range.tymin, range.CellFor(n), n};
+  ClearDurationGrid(ws);
+  ASSERT_TRUE(SampleDurations(ws, s, AccumulationMethod::kFast, [](int, double) { return true; }));
+  const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, kPlane, 8.0, 16.0);
+  const double step = s.stepMinutes / 60.0;
+  int flat = 0, shaded = 0, misses = 0;
+  std::vector<TimeSpan> spans, near;
+  // The outermost two rings are left out: the raster clips shadows reaching past its edge onto
+  // them, and the lines never read them (a region reaching the border is not drawn).
+  for (int r = 2; r < n - 2; ++r) {
+    for (int c = 2; c < n - 2; ++c) {
+      const double x = s.map.x0 + c * s.map.cell, y = s.map.y0 + (n - r) * s.map.cell;
+      const double counted = GridCell(ws.DurationGrid, r, c) * step;
+      exact.ShadedSpans(x, y, spans);
+      const double centre = SpanHours(spans);
+      std::vector<TimeSpan> some = spans, every = spans;
+      for (int k = 0; k < 16; ++k) {
+        const double a = k * kPi / 8, reach = 2.0 * s.map.cell;
+        exact.ShadedSpans(x + reach * std::cos(a), y + reach * std::sin(a), near);
+        some = Unite(some, near);
+        every = Meet(every, near);
+      }
+      const double lo = SpanHours(every), hi = SpanHours(some);
+      const double slack = step * static_cast<double>(std::max<std::size_t>(1, some.size())) + 1e-9;
+      shaded += centre > 0.0;
+      const bool isFlat = hi - lo <= step;
+      flat += isFlat && centre > 0.0;
+      const bool ok = isFlat ? std::abs(counted - centre) <= slack
+                             : counted >= lo - slack && counted <= hi + slack;
+      if (!ok && ++misses <= 5) {
+        ADD_FAILURE() << "cell " << r << ", " << c << " at (" << x << ", " << y << "): counted "
+                      << counted * 3600 << " s, exact " << centre * 3600 << " s, nearby "
+                      << lo * 3600 << " - " << hi * 3600 << " s";
+      }
+    }
+  }
+  EXPECT_GT(shaded, n * n / 4);
+  EXPECT_GT(flat, n * n / 50) << "cells held to one step of their own duration";
+}
+
+}  // namespace
+}  // namespace vorn
