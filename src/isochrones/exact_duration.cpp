@@ -141,6 +141,29 @@ SunPath::SunPath(const SunState& sun, double firstHour, double lastHour)
     c_[static_cast<std::size_t>(k)] = {det3(mx) / det, det3(my) / det, det3(mz) / det};
   }
 
+  // The plan direction's sweep, from fine steps of the sinusoid; a little room on each side
+  // covers a date's drift from it.
+  constexpr int kSweepSteps = 256;
+  double previous = 0.0, turned = 0.0;
+  bool up = false, down = false;
+  for (int k = 0; k <= kSweepSteps; ++k) {
+    const Vec3 v = Model(t0_ + (t1_ - t0_) * k / kSweepSteps);
+    const double angle = std::atan2(v.y, v.x);
+    if (k == 0) {
+      azimuth0_ = angle;
+    } else {
+      const double d = std::remainder(angle - previous, 2 * kPi);
+      turned += d;
+      up = up || d > 0.0;
+      down = down || d < 0.0;
+    }
+    previous = angle;
+  }
+  oneWay_ = !(up && down) && std::abs(turned) < 1.9 * kPi;
+  const double room = 0.01;
+  sweep_ = turned >= 0.0 ? turned + 2 * room : turned - 2 * room;
+  azimuth0_ += turned >= 0.0 ? -room : room;
+
   // The sun is lowest at an end of the period (its altitude has one peak a day).
   for (double t : {t0_, t1_}) {
     const Vec3 v = Model(t);
@@ -169,7 +192,7 @@ namespace {
 int PositiveSpans(const SunPath& path, const Vec3& n, TimeSpan out[2]) {
   const auto& c = path.Coefficients();
   const double alpha = Dot(n, c[0]), beta = Dot(n, c[1]), gamma = Dot(n, c[2]);
-  const double r = std::hypot(beta, gamma);
+  const double r = std::sqrt(beta * beta + gamma * gamma);
   const double t0 = path.FirstHour(), t1 = path.LastHour();
   if (alpha >= r) {
     if (alpha <= 0.0) return 0;
@@ -190,21 +213,18 @@ int PositiveSpans(const SunPath& path, const Vec3& n, TimeSpan out[2]) {
   const double tolH = kRootHours * (path.HourAngle(1.0) - path.HourAngle(0.0));
   // A peak's rising crossing lies in [peak - pi, peak], its falling one in [peak, peak + pi].
   const auto crossing = [&](double centre, bool rising) {
+    const double rootH = rising ? centre - half : centre + half;
+    double t = path.TimeOfHourAngle(rootH);
+    if (path.ModelIsExact()) return t;  // the sinusoid is the sun: its crossing is exact
+    // A date's sun drifts from the fitted sinusoid by seconds. The sinusoid's monotone half
+    // round the crossing brackets it there; the finder then follows the true sun near it.
     const double lo = rising ? centre - kPi : centre;
-    const double guessH = rising ? centre - half : centre + half;
-    const double root = BracketedRoot(model, lo, lo + kPi, guessH, tolH);
-    double t = path.TimeOfHourAngle(root);
-    if (!path.ModelIsExact()) {
-      // A date's sun drifts from the fitted sinusoid by seconds: the true crossing lies close.
-      const auto trueG = [&](double tt) { return Dot(n, path.Toward(tt)); };
-      for (double w : {0.02, 0.1}) {
-        // Outside the period GetSunPos gives no sun to polish on.
-        const double a = std::max(t - w, path.FirstHour()), b = std::min(t + w, path.LastHour());
-        if ((trueG(a) < 0.0) != (trueG(b) < 0.0)) {
-          t = IllinoisRoot(trueG, a, b, kRootHours);
-          break;
-        }
-      }
+    t = path.TimeOfHourAngle(BracketedRoot(model, lo, lo + kPi, rootH, tolH));
+    const auto trueG = [&](double tt) { return Dot(n, path.Toward(tt)); };
+    for (double w : {0.02, 0.1}) {
+      // Outside the period GetSunPos gives no sun to follow.
+      const double a = std::max(t - w, path.FirstHour()), b = std::min(t + w, path.LastHour());
+      if ((trueG(a) < 0.0) != (trueG(b) < 0.0)) return IllinoisRoot(trueG, a, b, kRootHours);
     }
     return t;
   };
@@ -305,6 +325,24 @@ void ExactShadowDurations::EdgeSpans(const Edge& e, double x, double y,
   const double bottom = b.x * a.y - b.y * a.x;  // (B' x A') . up
   if (bottom == 0.0) return;                    // on the edge's line: a curtain seen edge-on
   const double side = bottom > 0.0 ? 1.0 : -1.0;
+  if (path_.TurnsOneWay()) {
+    // The plan directions from the point toward the edge: from A turning to B by `wedge`.
+    double from = std::atan2(a.y, a.x);
+    double wedge = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+    double sweep = path_.Sweep(), start = path_.FirstAzimuth();
+    if (sweep < 0.0) {  // mirrored, so that the sun turns counter-clockwise
+      start = -start;
+      sweep = -sweep;
+      from = -from;
+      wedge = -wedge;
+    }
+    if (wedge < 0.0) {
+      from += wedge;
+      wedge = -wedge;
+    }
+    const double offset = std::fmod(std::fmod(from - start, 2 * kPi) + 2 * kPi, 2 * kPi);
+    if (offset > sweep && offset + wedge < 2 * kPi) return;
+  }
   const auto signed_ = [&](const Vec3& v) { return Vec3{side * v.x, side * v.y, side * v.z}; };
   TimeSpan top[2], atB[2], atA[2], ab[4], all[8], lit[8];
   const int nTop = PositiveSpans(path_, signed_(Cross(a, b)), top);

@@ -8,11 +8,12 @@
 // sides, so each side gives a function g(t) = n . S(t) with a constant normal n, and the edge
 // shades P while three of them (the fourth, through the bottom side on the plane, keeps its
 // sign while the sun is up) share the sign the bottom side gives. Over a season's day the sun
-// vector is c0 + c1 cos H + c2 sin H in the hour angle H, so each g is a sinusoid: it changes
-// sign at most twice in a period shorter than a day, its monotone pieces (split at its known
-// extrema) bracket every crossing, and a bracketed Newton-bisection finds each to well below
-// 0.01 s. For a date the same sinusoid, fitted over the period, gives the brackets and the
-// crossings are found on the true sun. The point's shaded time is the length of the union over
+// vector is c0 + c1 cos H + c2 sin H in the hour angle H, so each g is a sinusoid
+// alpha + R cos(H - phi): it changes sign at most twice in a period shorter than a day, at
+// H = phi -+ acos(-alpha / R), which for a season is the crossing itself (the sinusoid is the
+// sun). For a date the same sinusoid, fitted over the period, brackets each crossing on its
+// monotone half, and a bracketed Newton-bisection and then regula falsi on the true sun find
+// it to well below 0.01 s. The point's shaded time is the length of the union over
 // the edges of these intervals.
 #pragma once
 
@@ -48,6 +49,12 @@ class SunPath {
   const std::array<Vec3, 3>& Coefficients() const { return c_; }
   // The longest shadow per unit of height within the period (infinite when the sun sets).
   double LongestRatio() const { return longestRatio_; }
+  // Whether the sun's plan direction turns one way only over the period, from the plan angle
+  // FirstAzimuth() through Sweep() radians (signed); then a curtain whose plan extent seen from
+  // a point lies outside that sweep can never stand between the point and the sun.
+  bool TurnsOneWay() const { return oneWay_; }
+  double FirstAzimuth() const { return azimuth0_; }
+  double Sweep() const { return sweep_; }
 
  private:
   const SunState& sun_;
@@ -56,6 +63,8 @@ class SunPath {
   double a_ = 0.0, b_ = 1.0;  // hour angle = a + b t
   std::array<Vec3, 3> c_{};   // S = c0 + c1 cos H + c2 sin H
   double longestRatio_ = 0.0;
+  bool oneWay_ = false;
+  double azimuth0_ = 0.0, sweep_ = 0.0;
 };
 
 struct TimeSpan {

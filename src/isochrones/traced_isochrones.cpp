@@ -197,10 +197,11 @@ bool IsochroneTracer::ChordHolds(const TAcadPoint& a, const TAcadPoint& b, doubl
 }
 
 std::optional<TAcadPoint> IsochroneTracer::AroundCornerPoint(const TAcadPoint& at, double tx,
-                                                             double ty, double hours) const {
+                                                             double ty, double hours,
+                                                             double radius) const {
   const V2 p = Of(at);
-  const V2 back = Turn(V2{-tx, -ty}, 0.0);
-  const auto point = [&](double angle) { return p + kMinStep * Turn(back, -angle); };
+  const V2 back{-tx, -ty};
+  const auto point = [&](double angle) { return p + radius * Turn(back, -angle); };
   const auto reaches = [&](double angle) {
     const V2 q = point(angle);
     return Reaches(q.x, q.y, hours);
@@ -213,7 +214,7 @@ std::optional<TAcadPoint> IsochroneTracer::AroundCornerPoint(const TAcadPoint& a
     const bool in = reaches(angle);
     if (prevIn && !in) {
       double lo = prev, hi = angle;  // lo inside, hi outside
-      while ((hi - lo) * kMinStep > kVertexTolerance) {
+      while ((hi - lo) * radius > 0.1 * kVertexTolerance) {
         const double mid = 0.5 * (lo + hi);
         (reaches(mid) ? lo : hi) = mid;
       }
@@ -225,11 +226,12 @@ std::optional<TAcadPoint> IsochroneTracer::AroundCornerPoint(const TAcadPoint& a
   return std::nullopt;
 }
 
-TracedLine IsochroneTracer::March(const TAcadPoint& start, double nx, double ny, double hours) {
+TracedLine IsochroneTracer::March(const TAcadPoint& start, double nx, double ny,
+                                  double hours) const {
   const auto excess = [&](V2 p) { return Duration(p.x, p.y) - (hours - kLevelSlackHours); };
   // The point of the line on the normal through q, within `reach` of q.
-  const auto AroundCorner = [&](V2 at, V2 t, double h) -> std::optional<V2> {
-    const std::optional<TAcadPoint> q = AroundCornerPoint(At(at), t.x, t.y, h);
+  const auto AroundCorner = [&](V2 at, V2 t, double h, double radius) -> std::optional<V2> {
+    const std::optional<TAcadPoint> q = AroundCornerPoint(At(at), t.x, t.y, h, radius);
     if (!q) return std::nullopt;
     return Of(*q);
   };
@@ -275,16 +277,31 @@ TracedLine IsochroneTracer::March(const TAcadPoint& start, double nx, double ny,
     const V2 n = Left(heading);
     const std::optional<V2> found = correct(p + step * heading, n, step);
     const bool forward = found && (*found - p).x * heading.x + (*found - p).y * heading.y > 0.0;
+    // Where the region narrows to a sliver finer than the steps see, a step can lead straight
+    // back to the vertex before; such a step is no way on.
+    const auto goesBack = [&](const std::optional<V2>& q) {
+      for (std::size_t k = 2; k <= 4 && k <= line.points.size(); ++k) {
+        if (q && Length(*q - Of(line.points[line.points.size() - k])) < 0.25 * kMinStep) {
+          return true;
+        }
+      }
+      return false;
+    };
     std::optional<V2> next = found;
-    if (!found || !forward || !ChordHolds(At(p), At(*found), hours)) {
+    if (!found || !forward || goesBack(found) || !ChordHolds(At(p), At(*found), hours)) {
       if (step > kMinStep) {
         step = std::max(kMinStep, 0.5 * step);
         continue;
       }
       // A corner or a sharp tip: the way on is where a small circle round the vertex, swept
-      // clockwise from just left of the way back, first leaves the region.
-      next = AroundCorner(p, tangent, hours);
-      if (!next) break;  // no way on: left open
+      // clockwise from just left of the way back, first leaves the region; a wider circle
+      // steps over a sliver the small one cannot see, still within the line's tolerance.
+      next = AroundCorner(p, tangent, hours, kMinStep);
+      for (double radius = 2 * kMinStep; goesBack(next) && radius < kTracedLineTolerance;
+           radius *= 2) {
+        next = AroundCorner(p, tangent, hours, radius);
+      }
+      if (!next || goesBack(next)) break;  // no way on: left open
     }
     const V2 chord = *next - p;
     const double length = Length(chord);
@@ -315,9 +332,41 @@ TracedLine IsochroneTracer::March(const TAcadPoint& start, double nx, double ny,
 }
 
 std::vector<TracedLine> IsochroneTracer::Trace(double hours, const std::function<bool()>& running) {
+  EvaluateSeeds();
+  return TraceSeeded(hours, running);
+}
+
+std::vector<std::vector<TracedLine>> IsochroneTracer::TraceLevels(
+    const std::vector<double>& hours, const std::function<bool()>& running) {
+  EvaluateSeeds();
+  std::vector<std::vector<TracedLine>> levels(hours.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stopped{false};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < hours.size() && !stopped; i = next++) {
+      levels[i] = TraceSeeded(hours[i], [&] { return !stopped.load(); });
+    }
+  };
+  const int threads = static_cast<int>(std::clamp<std::size_t>(
+      std::thread::hardware_concurrency(), 1, std::max<std::size_t>(1, hours.size())));
+  std::vector<std::thread> pool;
+  for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+  // The calling thread polls the stop while it traces its share.
+  const auto polled = [&] {
+    if (running && !running()) stopped = true;
+    return !stopped.load();
+  };
+  for (std::size_t i = next++; i < hours.size() && polled(); i = next++) {
+    levels[i] = TraceSeeded(hours[i], polled);
+  }
+  for (std::thread& t : pool) t.join();
+  return levels;
+}
+
+std::vector<TracedLine> IsochroneTracer::TraceSeeded(double hours,
+                                                     const std::function<bool()>& running) const {
   std::vector<TracedLine> lines;
   if (nodes_ == 0) return lines;
-  EvaluateSeeds();
   TracedSegments traced(x0_, y0_, spacing_);
   const auto node = [&](int c, int r) { return V2{x0_ + c * spacing_, y0_ + r * spacing_}; };
   const auto inside = [&](int c, int r) {
