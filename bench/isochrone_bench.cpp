@@ -17,11 +17,15 @@
 #include "app/data_folders.h"
 #include "app/main_form.h"
 #include "app/shell.h"
+#include "bench_buildings.h"
 #include "cad/host/drawing_host.h"
 #include "cad/host/scripted_interaction.h"
 #include "cli/batch_run.h"
+#include "geometry/sun_position.h"
 #include "isochrones/duration_raster.h"
+#include "isochrones/exact_duration.h"
 #include "isochrones/isochrone_lines.h"
+#include "isochrones/traced_isochrones.h"
 #include "isochrones/wall_isochrones.h"
 #include "shadows/wall_shadows.h"
 
@@ -153,6 +157,114 @@ void BM_IsochroneSamplingFast(benchmark::State& state) {
 }
 BENCHMARK(BM_IsochroneSamplingReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IsochroneSamplingFast)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The raster's whole work on its finest setting, as the run does it: the sampling at 10 s and
+// then the fourteen levels traced on the counters, longest first.
+void BM_IsochroneRaster14Levels(benchmark::State& state) {
+  SampleRun& run = Sample();
+  const Sampling& s = run.sampling;
+  int contours = 0;
+  for (auto _ : state) {
+    ClearDurationGrid(run.ws);
+    SampleDurations(run.ws, s, AccumulationMethod::kFast, {});
+    BitRaster raster(s.map.n);
+    UnwatchedRun monitor;
+    contours = 0;
+    for (int item = kLevelCount - 1; item >= 0; --item) {
+      LevelTraceParameters level;
+      level.threshold = LevelThreshold(LevelDuration(LevelText(item)), s.stepMinutes, 8.0);
+      level.n = s.map.n;
+      level.x0 = s.map.x0;
+      level.y0 = s.map.y0;
+      level.cell = s.map.cell;
+      level.borderMessage = false;
+      TraceLevelContours(
+          run.ws.DurationGrid, raster, level, monitor, [](const std::string&) {},
+          [&](const std::vector<TTempPoint>&) { ++contours; });
+    }
+  }
+  state.counters["contours"] = contours;
+}
+BENCHMARK(BM_IsochroneRaster14Levels)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The traced lines of the fourteen levels on the exact durations over the same range.
+void TracedLevels(benchmark::State& state, const Workspace& ws, const ToujiRange& range,
+                  double plane) {
+  std::vector<double> hours;
+  for (int item = kLevelCount - 1; item >= 0; --item) {
+    hours.push_back(LevelDuration(LevelText(item)));
+  }
+  std::size_t lines = 0, vertices = 0;
+  long long evaluations = 0;
+  for (auto _ : state) {
+    const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, plane, 8.0, 16.0);
+    IsochroneTracer tracer(exact, range);
+    lines = vertices = 0;
+    for (const auto& level : tracer.TraceLevels(hours)) {
+      lines += level.size();
+      for (const TracedLine& line : level) vertices += line.points.size();
+    }
+    evaluations = tracer.Evaluations();
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["vertices"] = static_cast<double>(vertices);
+  state.counters["evaluations"] = static_cast<double>(evaluations);
+}
+
+void BM_IsochroneTraced14Levels(benchmark::State& state) {
+  SampleRun& run = Sample();
+  const RasterMapping& m = run.sampling.map;
+  const ToujiRange range{m.x0, m.y0, m.x0 + m.n * m.cell, m.y0 + m.n * m.cell};
+  TracedLevels(state, run.ws, range, run.sampling.planeHeight);
+}
+BENCHMARK(BM_IsochroneTraced14Levels)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The thirty-house estate (2,970 edges) on a 4 m plane: its range and the fourteen traced levels.
+void BM_IsochroneTracedEstate(benchmark::State& state) {
+  Workspace ws;
+  ws.BuildingEdges = MakeHousingEstate(30).edges;
+  SetSunState(ws.sun, SeasonDeclination(0), LatitudeRadians(35, 41, 0), 90.0);
+  ToujiHaniParameters hani;
+  hani.planeHeight = 4000.0;
+  const std::optional<ToujiRange> range = GetToujiHani(ws, hani, {});
+  TracedLevels(state, ws, *range, hani.planeHeight);
+  state.counters["edges"] = static_cast<double>(ws.BuildingEdges.size());
+}
+BENCHMARK(BM_IsochroneTracedEstate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The exact duration at 200 points north of the sample's buildings: the crossings against the
+// straightforward ray scan (every 10 s, each change bisected).
+void ExactAtPoints(benchmark::State& state, bool fast) {
+  SampleRun& run = Sample();
+  const ExactShadowDurations exact(run.ws.BuildingEdges, run.ws.sun, run.sampling.planeHeight, 8.0,
+                                   16.0);
+  double total = 0.0;
+  for (auto _ : state) {
+    total = 0.0;
+    for (int i = 0; i < 200; ++i) {
+      const double x = 15000.0 + 300.0 * i, y = 45000.0 + 50.0 * (i % 40);
+      total += fast ? exact.Hours(x, y) : exact.HoursReference(x, y);
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.counters["hours"] = total;
+}
+void BM_ExactDurationReference(benchmark::State& state) { ExactAtPoints(state, false); }
+void BM_ExactDurationFast(benchmark::State& state) { ExactAtPoints(state, true); }
+BENCHMARK(BM_ExactDurationReference)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExactDurationFast)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One whole batch command on the sample, its output and work files in a folder of its own.
 void RunBatch(benchmark::State& state, const std::string& folderName,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_buildings.h"
@@ -32,11 +33,26 @@ class NeverStop final : public RunMonitor {
 void BM_BatchShadowCheck(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / "vorn-shadow-check-bench";
   fs::create_directories(folder);
-  const std::vector<std::string> args = {
-      std::string(VORN_SOURCE_DIR) + "/examples/sample_site.dxf", "shadow-check",
-      "--building-layer", "建物", "--site-layer", "敷地", "--lat", "35:41:00", "--north", "90",
-      "--plane", "4", "--limits", "3,2", "--road", "50000,9000,6", "-o",
-      (folder / "out.dxf").string(), "--work-dir", (folder / "work").string()};
+  const std::vector<std::string> args = {std::string(VORN_SOURCE_DIR) + "/examples/sample_site.dxf",
+                                         "shadow-check",
+                                         "--building-layer",
+                                         "建物",
+                                         "--site-layer",
+                                         "敷地",
+                                         "--lat",
+                                         "35:41:00",
+                                         "--north",
+                                         "90",
+                                         "--plane",
+                                         "4",
+                                         "--limits",
+                                         "3,2",
+                                         "--road",
+                                         "50000,9000,6",
+                                         "-o",
+                                         (folder / "out.dxf").string(),
+                                         "--work-dir",
+                                         (folder / "work").string()};
   for (auto _ : state) {
     std::ostringstream out, err;
     if (cli::BatchMain(args, out, err) != 0) state.SkipWithError(err.str().c_str());
@@ -45,34 +61,17 @@ void BM_BatchShadowCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchShadowCheck)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Houses 12 m x 9 m with rounded corners (33 footprint corners, 99 edges), 8 to 12 m high, in
-// rows 22 m apart on one site.
+// The housing estate of bench_buildings.h under the winter sun at 35°41'.
 struct Estate {
   Workspace ws;
   std::vector<TAcadPoint> site;
 };
 
 Estate MakeEstate(int houses) {
+  HousingEstate built = MakeHousingEstate(houses);
   Estate e;
-  const int columns = 6;
-  const int rows = (houses + columns - 1) / columns;
-  for (int k = 0; k < houses; ++k) {
-    const double cx = 10000.0 + 22000.0 * (k % columns);
-    const double cy = 10000.0 + 22000.0 * (k / columns);
-    std::vector<TAcadPoint> corners;
-    for (int i = 0; i < 33; ++i) {
-      const double a = 2.0 * kPi * i / 33.0;
-      // A superellipse: nearly a rectangle, its corners rounded.
-      const double c = std::cos(a), s = std::sin(a);
-      corners.push_back({cx + 6000.0 * std::copysign(std::pow(std::abs(c), 0.3), c),
-                         cy + 4500.0 * std::copysign(std::pow(std::abs(s), 0.3), s), 0.0});
-    }
-    AddPrism(e.ws.BuildingEdges, corners, 8000.0 + 1000.0 * (k % 5));
-  }
-  e.site = {{0, 0, 0},
-            {22000.0 * columns - 2000.0, 0, 0},
-            {22000.0 * columns - 2000.0, 22000.0 * rows - 2000.0, 0},
-            {0, 22000.0 * rows - 2000.0, 0}};
+  e.ws.BuildingEdges = std::move(built.edges);
+  e.site = std::move(built.site);
   SetSunState(e.ws.sun, SeasonDeclination(0), LatitudeRadians(35, 41, 0), 90.0);
   return e;
 }
@@ -104,7 +103,8 @@ void ExactDurationsAt(benchmark::State& state, bool fast) {
   std::vector<TAcadPoint> points;
   for (int i = 0; i < 12; ++i) points.push_back({5000.0 + 10000.0 * i, 25000.0, 0.0});
   const ExactDurations exact(e.ws.BuildingEdges, e.ws.sun, 4000.0, 8.0, 16.0);
-  for (auto _ : state) benchmark::DoNotOptimize(fast ? exact.Fast(points) : exact.Reference(points));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(fast ? exact.Fast(points) : exact.Reference(points));
   state.counters["edges"] = static_cast<double>(e.ws.BuildingEdges.size());
 }
 void BM_ExactDurationsReference(benchmark::State& state) { ExactDurationsAt(state, false); }

@@ -157,7 +157,8 @@ void TForm1::Button29Click() {
       Fail(kNoSite);
     } else {
       ShadowCheckReport report{
-          RunShadowCheck(workspace, RelievedBoundary(site, roads), request.limits, monitor),
+          RunShadowCheck(workspace, RelievedBoundary(site, roads), request.limits, monitor,
+                         CheckBox15.Checked ? OverreachMethod::kExact : OverreachMethod::kRaster),
           request.limits, request.zone};
       if (report.result.end == ShadowCheckEnd::kCompleted) {
         CheckDrawingStyle style;

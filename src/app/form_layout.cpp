@@ -213,10 +213,12 @@ constexpr std::array kControls = {
 
     // ---- "等時間": ground isochrones on the left, the wall on the right ----
     kTouji.Group("GroupBoxTouji", &TForm1::GroupBoxTouji, {2, 2, 160, 196}),
-    kToujiGroup.Control(Kind::CheckListBox, "CheckListBox1", {6, 16, 148, 110},
+    kToujiGroup.Control(Kind::CheckListBox, "CheckListBox1", {6, 16, 148, 98},
                         &TForm1::CheckListBox1, {.clickCheck = &TForm1::CheckListBox1Click}),
-    kToujiGroup.Radio("RadioGroup5", &TForm1::RadioGroup5, {4, 128, 152, 36},
+    kToujiGroup.Radio("RadioGroup5", &TForm1::RadioGroup5, {4, 116, 152, 32},
                       &TForm1::RadioGroup5Click, 3),
+    // Under the step it replaces when ticked.
+    kToujiGroup.Check("CheckBox15", &TForm1::CheckBox15, 6, 149, 148),
     // The status lines take the group's whole width; the button sits below the group.
     kToujiGroup.Label("Label22", &TForm1::Label22, 6, 166, 148),
     kToujiGroup.Label("Label2", &TForm1::Label2, 6, 180, 148),

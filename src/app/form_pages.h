@@ -39,6 +39,7 @@ struct ToujiPage {
   TGroupBox GroupBoxTouji;
   TCheckListBox CheckListBox1;
   TRadioGroup RadioGroup5;
+  TCheckBox CheckBox15;  // 精密 (追跡法): the lines traced on the exact durations
   TLabel Label22, Label2;
   TButton Button6;
   TGroupBox GroupBoxHekimen;

@@ -35,6 +35,7 @@ GroundIsochroneParameters GroundParameters(const TForm1& form) {
   params.ticked = form.CheckListBox1.Checked;
   params.smoothing =
       form.CheckBox8.Checked ? std::optional<int>(form.UpDown5.Position) : std::nullopt;
+  params.exact = form.CheckBox15.Checked;
   params.output.layer = form.Edit28.Text;
   params.output.textHeight = form.Edit38.Text;
   params.output.planeHeight = form.GB_takasa;
@@ -89,7 +90,8 @@ void TForm1::DrawToujikan5A() {
     // The insertion (and on "PCAD" targets the removal of the block definition it leaves)
     // happens inside the undo mark, so that one undo takes the whole diagram away.
     if (run.end == GroundIsochroneEnd::kDrawn) {
-      results.isochrones.meshSize = run.cell;
+      // A traced run has no mesh.
+      if (!params.exact) results.isochrones.meshSize = run.cell;
       AddFrameClosing(dxf);
       session.SaveAndInsert(dxf, cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0",
                                                 "0", kIsochroneInsertWord));

@@ -122,6 +122,9 @@ void TForm1::BuildPageTouji() {
   }
   CheckListBox1.Checked.assign(14, false);
   RadioGroup5 = Seconds("評価時間");
+  CheckBox15 = TCheckBox{"精密 (追跡法)",
+                         "等時間線を正確な日影時間から追跡して作成（評価時間は使わない）", false,
+                         true};
   Button6 = Off("等時間日影", "等時間日影図を作成");
   GroupBoxHekimen.Caption = "壁面/壁面等時間";
   CheckBox4 = TCheckBox{"壁線上に描く", {}, false, true};

@@ -80,6 +80,7 @@ constexpr std::array kSettings = {
     Radio("Touji", "kankaku3", &TForm1::RadioGroup6, 1),
     Special("Touji", "tyokusen", Kind::Smoothing, 4),
     Flag("Touji", "tyokuchk", &TForm1::CheckBox8, true),
+    Flag("Touji", "tuiseki", &TForm1::CheckBox15, false),
     Setting{"Nini", "kankaku", Kind::RadioWrittenOnly, nullptr, nullptr, &TForm1::RadioGroup3},
     Flag("Hekimen", "senjou", &TForm1::CheckBox4, true),
     Flag("Hekimen", "block", &TForm1::CheckBox12, false),

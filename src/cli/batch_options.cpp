@@ -403,6 +403,8 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
       o.tenth = true;
     } else if (arg == "--standard-time") {
       o.overrides.push_back({"Common", "hyoujunji", "1"});
+    } else if (arg == "--exact") {
+      o.overrides.push_back({"Touji", "tuiseki", "1"});
     } else if (arg == "--dxf") {
       o.sunDrawing = true;
     } else if (TakesValue(arg)) {
@@ -526,6 +528,8 @@ std::string UsageText() {
          "  --levels 1.5,2.5,4.0    tick exactly these isochrone levels (Touji.chk0..chk13);\n"
          "                          the step is Touji.kankaku2 (0: 10 s, 1: 30 s, 2: 60 s),\n"
          "                          smoothing Touji.tyokuchk and Touji.tyokusen\n"
+         "  --exact                 isochrones, shadow-check: the lines traced on the exact\n"
+         "                          shadow durations, within 10 mm (Touji.tuiseki)\n"
          "  --building-layer NAME   the building is every entity on the layer (repeatable)\n"
          "  --building-handle H     the building is the entity with this handle (repeatable)\n"
          "                          (default: every model-space entity)\n"

@@ -100,6 +100,7 @@ std::vector<std::string> CheckSummaryLines(const ShadowCheckResult& result,
           FormatGeneral(limits.lastHour) + "時",
       "規制時間 : 5mライン " + FormatGeneral(limits.firstLimitHours) + "時間 / 10mライン " +
           FormatGeneral(limits.secondLimitHours) + "時間"};
+  if (result.method == OverreachMethod::kExact) lines.push_back(kTracedSummaryLine);
   for (const LineCheck& line : result.lines) {
     lines.push_back(Metres(line.distance) + "mライン 最長 " + Hours(line.longest.hours) +
                     "時間 " + Place(line.longest.at) + " " + (line.ok ? kVerdictOk : kVerdictNg));
@@ -144,6 +145,7 @@ std::string ShadowCheckJson(const ShadowCheckReport& report) {
   const ShadowLimits& limits = report.limits;
   const auto number = [](double v, int decimals) { return FormatFixed(v, decimals); };
   std::string json = "{\"verdict\": \"" + std::string(result.ok ? "OK" : "NG") + "\", ";
+  if (result.method == OverreachMethod::kExact) json += "\"method\": \"exact\", ";
   json += "\"plane_m\": " + number(limits.planeMetres, 3) + ", ";
   json += "\"period\": [" + FormatGeneral(limits.firstHour) + ", " +
           FormatGeneral(limits.lastHour) + "], ";

@@ -28,8 +28,12 @@ struct CheckDrawingStyle {
   double hatchSpacing = 500.0;  // between the hatch lines
 };
 
+// The line of the text block that says the isochrones and overreaches were traced exactly.
+inline constexpr const char* kTracedSummaryLine = "等時間線 : 追跡法（10mm以内）";
+
 // The text block: the zone (empty when the limits were typed), the plane, the period, the
-// limits, the longest duration beyond each line with its place, and the verdict.
+// limits, the method when the lines were traced, the longest duration beyond each line with
+// its place, and the verdict.
 std::vector<std::string> CheckSummaryLines(const ShadowCheckResult& result,
                                            const ShadowLimits& limits, const std::string& zone);
 
@@ -45,8 +49,9 @@ struct ShadowCheckReport {
   std::string zone;
 };
 
-// The batch tool's report: the verdict, the plane, the period, the limits and per line its
-// distance, limit, longest duration and place, verdict and overreach, as JSON.
+// The batch tool's report: the verdict, "method": "exact" when the lines were traced, the
+// plane, the period, the limits and per line its distance, limit, longest duration and place,
+// verdict and overreach, as JSON.
 std::string ShadowCheckJson(const ShadowCheckReport& report);
 
 }  // namespace vorn

@@ -5,10 +5,13 @@
 #include <map>
 #include <utility>
 
+#include "compliance/exact_overreach.h"
 #include "compliance/relieved_boundary.h"
 #include "geometry/sun_position.h"
 #include "isochrones/duration_raster.h"
+#include "isochrones/exact_duration.h"
 #include "isochrones/isochrone_lines.h"
+#include "isochrones/traced_isochrones.h"
 #include "shadows/shadow_time.h"
 
 namespace vorn {
@@ -59,12 +62,12 @@ ExactDurations::ExactDurations(const LineList& edges, const SunState& sun, doubl
       stepMinutes_(EvaluationStepMinutes(kFinestItem, true)),
       samples_(PointTimeSampleCount(firstHour, lastHour, stepMinutes_)) {
   for (int i = 0; i < samples_; i += kCoarseSamples / 2) {
-    const SunPos pos = GetSunPos(sun_, PointTimeSample(firstHour_, stepMinutes_, i),
-                                 sun_.SunDeclination);
+    const SunPos pos =
+        GetSunPos(sun_, PointTimeSample(firstHour_, stepMinutes_, i), sun_.SunDeclination);
     if (pos.ok) longestRatio_ = std::max(longestRatio_, pos.ratio);
   }
-  const SunPos last = GetSunPos(sun_, PointTimeSample(firstHour_, stepMinutes_, samples_ - 1),
-                                sun_.SunDeclination);
+  const SunPos last =
+      GetSunPos(sun_, PointTimeSample(firstHour_, stepMinutes_, samples_ - 1), sun_.SunDeclination);
   if (last.ok) longestRatio_ = std::max(longestRatio_, last.ratio);
   // The ratio grows toward the period's ends; a little room covers the samples between.
   longestRatio_ *= 1.01;
@@ -110,8 +113,7 @@ std::vector<double> ExactDurations::Fast(const std::vector<TAcadPoint>& points) 
 
   for (const auto& [key, members] : groups) {
     std::vector<TAcadPoint> groupPoints;
-    Box box{points[members[0]].x, points[members[0]].y, points[members[0]].x,
-            points[members[0]].y};
+    Box box{points[members[0]].x, points[members[0]].y, points[members[0]].x, points[members[0]].y};
     for (std::size_t k : members) {
       const TAcadPoint& p = points[k];
       groupPoints.push_back(p);
@@ -223,8 +225,8 @@ struct Component {
 // The regions of cells that reach `threshold` and lie more than `distance` from the deemed
 // boundary, joined through their sides.
 std::vector<Component> OverreachComponents(const CountRaster& raster,
-                                           const std::vector<TAcadPoint>& deemed,
-                                           double distance, double threshold) {
+                                           const std::vector<TAcadPoint>& deemed, double distance,
+                                           double threshold) {
   const int n = raster.map.n;
   const std::size_t cells = static_cast<std::size_t>(n) * n;
   // How far past the line each cell of the regions lies; negative for the other cells.
@@ -256,8 +258,8 @@ std::vector<Component> OverreachComponents(const CountRaster& raster,
         part.depth = depth;
         part.deepest = cell;
       }
-      if (part.strongest < 0 || GridCell(raster.grid, r, c) > raster.grid[static_cast<std::size_t>(
-                                                                  part.strongest)]) {
+      if (part.strongest < 0 ||
+          GridCell(raster.grid, r, c) > raster.grid[static_cast<std::size_t>(part.strongest)]) {
         part.strongest = cell;
       }
       const int next[4][2] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
@@ -276,8 +278,8 @@ std::vector<Component> OverreachComponents(const CountRaster& raster,
 }
 
 // The cell of the greatest count more than `distance` from the deemed boundary, if any count.
-std::optional<int> StrongestBeyond(const CountRaster& raster,
-                                   const std::vector<TAcadPoint>& deemed, double distance) {
+std::optional<int> StrongestBeyond(const CountRaster& raster, const std::vector<TAcadPoint>& deemed,
+                                   double distance) {
   const int n = raster.map.n;
   std::optional<int> strongest;
   std::uint16_t best = 0;
@@ -394,6 +396,58 @@ std::vector<TAcadPoint> FindOverreaches(const CountRaster& raster,
   return candidates;
 }
 
+// Arcs of the check lines are followed this closely (drawing units) when a traced region is cut
+// at them: a chord of 100 mm on a 5 m arc strays from it by a quarter of a millimetre.
+constexpr double kArcChord = 100.0;
+
+// The line's limit isochrones and overreaches from the lines traced on the exact durations:
+// the traced region of the limit beyond the line, cut at the line, each part's area that of
+// its polygons and its depth the farthest of their vertices past the line. The deepest points
+// join the points counted exactly.
+std::vector<TAcadPoint> TracedOverreaches(IsochroneTracer& tracer,
+                                          const std::vector<TAcadPoint>& deemed, LineCheck& line,
+                                          RunMonitor& monitor) {
+  std::vector<Loop> region;
+  for (const TracedLine& traced : tracer.Trace(line.limitHours, [&] {
+         monitor.ProcessMessages();
+         return monitor.Running();
+       })) {
+    region.push_back(traced.points);
+  }
+  line.isochrones = region;
+  line.overreaches.clear();
+  line.overreachOutlines.clear();
+  line.overreachArea = 0.0;
+  line.overreachDepth = 0.0;
+  std::vector<TAcadPoint> deepest;
+  for (const LoopPart& part :
+       GroupLoops(RegionBeyond(region, SampleBulgeLine(line.line, kArcChord)))) {
+    Overreach over;
+    over.area = part.area;
+    std::vector<const Loop*> loops = {&part.outer};
+    for (const Loop& hole : part.holes) loops.push_back(&hole);
+    bool first = true;
+    for (const Loop* loop : loops) {
+      for (const TAcadPoint& p : *loop) {
+        const double past = DistanceToPolygon(deemed, p) - line.distance;
+        if (first || past > over.depth) {
+          over.depth = past;
+          over.deepest.at = p;
+          first = false;
+        }
+      }
+    }
+    over.depth = std::max(over.depth, 0.0);
+    deepest.push_back(over.deepest.at);
+    line.overreachOutlines.push_back(part.outer);
+    for (const Loop& hole : part.holes) line.overreachOutlines.push_back(hole);
+    line.overreachArea += over.area;
+    line.overreachDepth = std::max(line.overreachDepth, over.depth);
+    line.overreaches.push_back(over);
+  }
+  return deepest;
+}
+
 // A point counted exactly, with its distance past the deemed boundary.
 struct Evaluated {
   TAcadPoint at;
@@ -423,8 +477,10 @@ void Judge(const std::vector<Evaluated>& evaluated, LineCheck& line) {
 }  // namespace
 
 ShadowCheckResult RunShadowCheck(Workspace& ws, const std::vector<TAcadPoint>& deemedIn,
-                                 const ShadowLimits& limits, RunMonitor& monitor) {
+                                 const ShadowLimits& limits, RunMonitor& monitor,
+                                 OverreachMethod method) {
   ShadowCheckResult result;
+  result.method = method;
   result.deemed = CounterClockwise(deemedIn);
   const double limitsHours[2] = {limits.firstLimitHours, limits.secondLimitHours};
   for (int j = 0; j < 2; ++j) {
@@ -438,7 +494,8 @@ ShadowCheckResult RunShadowCheck(Workspace& ws, const std::vector<TAcadPoint>& d
 
   const int n = MeshSizeFor(kFinestItem);
   const double stepMinutes = EvalSecondsFor(kFinestItem) / 60.0;
-  const std::optional<RasterMapping> map = CheckRaster(ws, limits, result.lines[1].line, n, monitor);
+  const std::optional<RasterMapping> map =
+      CheckRaster(ws, limits, result.lines[1].line, n, monitor);
   result.end = ShadowCheckEnd::kStopped;
   if (!map) return result;
   result.cell = map->cell;
@@ -449,11 +506,10 @@ ShadowCheckResult RunShadowCheck(Workspace& ws, const std::vector<TAcadPoint>& d
   sampling.stepMinutes = stepMinutes;
   sampling.planeHeight = limits.planeMetres * kUnitsPerMetre;
   sampling.map = *map;
-  const bool sampled =
-      SampleDurations(ws, sampling, AccumulationMethod::kFast, [&](int, double) {
-        monitor.ProcessMessages();
-        return monitor.Running();
-      });
+  const bool sampled = SampleDurations(ws, sampling, AccumulationMethod::kFast, [&](int, double) {
+    monitor.ProcessMessages();
+    return monitor.Running();
+  });
   if (!sampled) return result;
 
   const CountRaster raster{ws.DurationGrid, *map};
@@ -465,6 +521,18 @@ ShadowCheckResult RunShadowCheck(Workspace& ws, const std::vector<TAcadPoint>& d
                                FindOverreaches(raster, result.deemed, threshold, line, monitor)}) {
       candidates.insert(candidates.end(), points.begin(), points.end());
     }
+  }
+  if (method == OverreachMethod::kExact) {
+    const ExactShadowDurations durations(ws.BuildingEdges, ws.sun, sampling.planeHeight,
+                                         limits.firstHour, limits.lastHour);
+    IsochroneTracer tracer(durations, ToujiRange{map->x0, map->y0, map->x0 + map->n * map->cell,
+                                                 map->y0 + map->n * map->cell});
+    for (LineCheck& line : result.lines) {
+      const std::vector<TAcadPoint> points =
+          TracedOverreaches(tracer, result.deemed, line, monitor);
+      candidates.insert(candidates.end(), points.begin(), points.end());
+    }
+    if (!monitor.Running()) return result;
   }
 
   const ExactDurations exact(ws.BuildingEdges, ws.sun, sampling.planeHeight, limits.firstHour,

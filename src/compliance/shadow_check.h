@@ -20,8 +20,8 @@ namespace vorn {
 // point shaded at an instant when some edge's shadow quadrilateral holds it.
 class ExactDurations {
  public:
-  ExactDurations(const LineList& edges, const SunState& sun, double planeHeight,
-                 double firstHour, double lastHour);
+  ExactDurations(const LineList& edges, const SunState& sun, double planeHeight, double firstHour,
+                 double lastHour);
 
   double StepHours() const { return stepMinutes_ / 60.0; }
 
@@ -71,20 +71,27 @@ struct LineCheck {
 
 enum class ShadowCheckEnd { kCompleted, kStopped, kNoBoundary };
 
+// Where the limit isochrones and the overreaching regions come from: the raster's counters, or
+// the lines traced on the exact durations (within 10 mm), whose regions' areas and depths are
+// then those of the traced polygons.
+enum class OverreachMethod { kRaster, kExact };
+
 struct ShadowCheckResult {
   ShadowCheckEnd end = ShadowCheckEnd::kNoBoundary;
   std::vector<TAcadPoint> deemed;  // counter-clockwise
   std::vector<LineCheck> lines;    // the 5 m line, then the 10 m line
   bool ok = true;
-  double cell = 0.0;       // the raster's cell
-  int exactPoints = 0;     // how many points had their durations counted exactly
+  double cell = 0.0;    // the raster's cell
+  int exactPoints = 0;  // how many points had their durations counted exactly
+  OverreachMethod method = OverreachMethod::kRaster;
 };
 
 // The check of ws.BuildingEdges (the sun values of ws.sun set for the winter solstice) against
 // `limits` beyond the lines 5 m and 10 m outside `deemed`. Overwrites ws.DurationGrid. The
 // monitor is asked before every instant of the raster's sampling whether to go on.
 ShadowCheckResult RunShadowCheck(Workspace& ws, const std::vector<TAcadPoint>& deemed,
-                                 const ShadowLimits& limits, RunMonitor& monitor);
+                                 const ShadowLimits& limits, RunMonitor& monitor,
+                                 OverreachMethod method = OverreachMethod::kRaster);
 
 // The line's vertices with its arcs sampled at most `spacing` apart (closed, first not repeated).
 std::vector<TAcadPoint> SampleBulgeLine(const std::vector<BulgeVertex>& line, double spacing);

@@ -7,6 +7,8 @@
 #include "geometry/northward.h"
 #include "geometry/outline_kernel.h"
 #include "geometry/point_ops.h"
+#include "isochrones/exact_duration.h"
+#include "isochrones/traced_isochrones.h"
 #include "shadows/hourly_diagram.h"
 
 namespace vorn {
@@ -367,13 +369,13 @@ TAcadPoint NorthmostContourPoint(const std::vector<TTempPoint>& contour, double 
 }
 
 void AppendIsochroneContour(DxfDocument& doc, const std::vector<TTempPoint>& contour, int item,
-                            const IsochroneOutput& out) {
+                            const IsochroneOutput& out, bool closed) {
   std::vector<DxfVertex> vertices;
   vertices.reserve(contour.size());
   for (const TTempPoint& p : contour) vertices.push_back({p.pt.x, p.pt.y, std::nullopt});
   DxfLineStyle style;
   style.colour = LevelColour(item);
-  AddDxfPolyline(doc, out.layer, vertices, true, style, out.planeHeight);
+  AddDxfPolyline(doc, out.layer, vertices, closed, style, out.planeHeight);
   const TAcadPoint label = NorthmostContourPoint(contour, out.northDegrees);
   DxfText text;
   text.layer = out.layer;
@@ -442,8 +444,63 @@ LevelTraceParameters GroundLevel(const GroundIsochroneParameters& params, const 
 
 }  // namespace
 
+namespace {
+
+// The ground run's traced form: the same range, then every ticked level's lines on the exact
+// durations, written longest level first as the raster's are.
+GroundIsochroneRun DrawTracedToujikan(Workspace& ws, const GroundIsochroneParameters& params,
+                                      RunMonitor& monitor, DxfDocument& doc) {
+  GroundIsochroneRun run;
+  const auto showPhase = [&](const std::string& text) {
+    run.phase = text;
+    monitor.ShowStatus(RunStatusLine::kPhase, text);
+  };
+  run.range = TickedLevelRange(ws, params, monitor);
+  const ElapsedTime elapsed;
+  std::vector<int> items;
+  std::vector<double> hours;
+  for (int item = kLevelCount - 1; item >= 0; --item) {
+    if (!params.ticked[static_cast<std::size_t>(item)]) continue;
+    items.push_back(item);
+    hours.push_back(LevelDuration(params.levels[static_cast<std::size_t>(item)]));
+  }
+  int contours = 0;
+  if (run.range && run.range->txmin < run.range->txmax && !items.empty()) {
+    showPhase(std::string("等時間：") + kTracedMethodCaption);
+    monitor.ProcessMessages();
+    const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, params.planeHeight, params.firstHour,
+                                     params.lastHour);
+    IsochroneTracer tracer(exact, *run.range);
+    const auto levels = tracer.TraceLevels(hours, [&] {
+      monitor.ProcessMessages();
+      return monitor.Running();
+    });
+    for (std::size_t k = 0; k < items.size() && monitor.Running(); ++k) {
+      const int item = items[k];
+      IsochroneLevelRegions regions{params.levels[static_cast<std::size_t>(item)], {}};
+      for (const TracedLine& line : levels[k]) {
+        std::vector<TTempPoint> contour = TracedContour(line);
+        AppendIsochroneContour(doc, contour, item, params.output, line.closed);
+        ++contours;
+        regions.contours.push_back(std::move(contour));
+      }
+      run.levels.push_back(std::move(regions));
+    }
+  }
+  if (!monitor.Running()) {
+    run.end = GroundIsochroneEnd::kStopped;
+  } else if (contours > 0) {
+    showPhase(std::string(kTracedMethodCaption) + " 所要時間 : " + elapsed.Text());
+    run.end = GroundIsochroneEnd::kDrawn;
+  }
+  return run;
+}
+
+}  // namespace
+
 GroundIsochroneRun DrawToujikan(Workspace& ws, const GroundIsochroneParameters& params,
                                 RunMonitor& monitor, DxfDocument& doc) {
+  if (params.exact) return DrawTracedToujikan(ws, params, monitor, doc);
   GroundIsochroneRun run;
   // The phase line is also the run's last word, which its result keeps.
   const auto showPhase = [&](const std::string& text) {

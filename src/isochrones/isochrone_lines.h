@@ -107,9 +107,9 @@ struct IsochroneOutput {
 };
 
 // One contour: the closed polyline at the plane height in the level's colour and its label at
-// the northmost vertex.
+// the northmost vertex. A traced line that could not come back to its start is left open.
 void AppendIsochroneContour(DxfDocument& doc, const std::vector<TTempPoint>& contour, int item,
-                            const IsochroneOutput& out);
+                            const IsochroneOutput& out, bool closed = true);
 
 // The note of the mesh size at the range's lower left corner.
 void AppendMeshSizeText(DxfDocument& doc, const ToujiRange& range, double cell,
@@ -125,14 +125,20 @@ inline constexpr const char* kTraceMessageCaption = "Vorn";
 struct GroundIsochroneParameters {
   double firstHour = 8.0;
   double lastHour = 16.0;
-  double planeHeight = 0.0;  // mm
-  int stepItem = 1;          // the evaluation-step item, which also sets the mesh
+  double planeHeight = 0.0;         // mm
+  int stepItem = 1;                 // the evaluation-step item, which also sets the mesh
   std::vector<std::string> levels;  // the duration list's items, "1.5Hr" ... "8.0Hr"
   std::vector<bool> ticked;         // which of them to draw
   std::optional<int> smoothing;     // the coefficient while smoothing is on
   IsochroneOutput output;
   AccumulationMethod sampling = AccumulationMethod::kFast;
+  // Trace the lines on the exact durations (追跡法) instead of the raster's counters: the
+  // step and the smoothing then play no part, and no mesh is noted.
+  bool exact = false;
 };
+
+// The final phase line of a traced run names the method and the time taken.
+inline constexpr const char* kTracedMethodCaption = "追跡法";
 
 // The first ticked level's index, or -2 when none is ticked.
 int FirstTickedLevel(const std::vector<bool>& ticked);
@@ -161,7 +167,9 @@ struct GroundIsochroneRun {
 
 // The whole ground run (ws.sun set): the range, the sampling of every instant into
 // ws.DurationGrid, then each ticked level from the longest, its contours written to `doc`, and
-// the mesh-size note once a line was. The instants, levels and times taken go to the
+// the mesh-size note once a line was. With params.exact, the range and then each ticked level's
+// lines traced on the exact durations, written in the same way; the final phase line reads
+// "追跡法 所要時間 : " and the time taken. The instants, levels and times taken go to the
 // monitor's status lines; a level that reaches the raster's border is left out with a notice.
 GroundIsochroneRun DrawToujikan(Workspace& ws, const GroundIsochroneParameters& params,
                                 RunMonitor& monitor, DxfDocument& doc);

@@ -81,6 +81,7 @@ const CheckDefault kCheckDefaults[] = {
     {&TForm1::CheckBox6, "CheckBox6", true},   {&TForm1::CheckBox7, "CheckBox7", true},
     {&TForm1::CheckBox9, "CheckBox9", false},  {&TForm1::CheckBox10, "CheckBox10", true},
     {&TForm1::CheckBox14, "CheckBox14", false},
+    {&TForm1::CheckBox15, "CheckBox15", false},
 };
 
 void ExpectDefaults(TForm1& f) {
@@ -210,10 +211,10 @@ TEST_F(FormTest, WrittenFileHoldsNiniEqualToToujiAndEveryKeyInOrder) {
                                               "sigosen"}));
   std::vector<std::string> touji;
   for (const auto& e : ini.Sections()[4].entries) touji.push_back(e.key);
-  EXPECT_EQ(touji.size(), 14u + 5u);
+  EXPECT_EQ(touji.size(), 14u + 6u);
   EXPECT_EQ(touji.front(), "chk0");
   EXPECT_EQ(touji[13], "chk13");
-  EXPECT_EQ(touji.back(), "tyokuchk");
+  EXPECT_EQ(touji.back(), "tuiseki");
   EXPECT_EQ(ini.Sections()[7].entries.back().key, "Kaiten");
   EXPECT_EQ(ini.Find("Layer", "Htouji"), "VORN_HTOJI");
   EXPECT_EQ(ini.Find("Target", "ProgID"), "PCAD_AC_X.AcadApplication");

@@ -6,7 +6,10 @@ Reads the drawing with ezdxf and audits it (no errors allowed); the report must 
 the keys of the check's JSON, in their order. The deemed boundary (the closed polyline of
 colour 7 on VORN_NICHIEI) must be the rectangle X0 Y0 X1 Y1 within 1 mm; the verdict text
 drawn must match the report's verdict, and overreaching regions must be hatched on
-VORN_NICHIEI_NG exactly when the report has an overreach. Prints "ok" or the problems found.
+VORN_NICHIEI_NG exactly when the report has an overreach. A report with "method": "exact"
+(after the verdict) must have the text of the traced method drawn, and the closed outlines on
+VORN_NICHIEI_NG (outer ones counter-clockwise, holes clockwise) must enclose the report's total
+overreach area within 0.01 m2. Prints "ok" or the problems found.
 """
 import json
 import sys
@@ -28,7 +31,9 @@ def main():
         problems.append("audit: " + str(error.message))
     with open(report_path, encoding="utf-8") as f:
         report = json.load(f)
-    if list(report) != TOP_KEYS:
+    exact = report.get("method") == "exact"
+    keys = TOP_KEYS[:1] + ["method"] + TOP_KEYS[1:] if exact else TOP_KEYS
+    if list(report) != keys:
         problems.append("report keys " + repr(list(report)))
     for line in report.get("lines", []):
         if list(line) != LINE_KEYS:
@@ -61,6 +66,18 @@ def main():
     overreach = any(line["overreach_m2"] > 0 for line in report["lines"])
     if hatched != overreach:
         problems.append("hatching %s, overreach %s" % (hatched, overreach))
+    if exact:
+        if "等時間線 : 追跡法（10mm以内）" not in texts:
+            problems.append("no text of the traced method among " + repr(texts))
+        drawn = 0.0
+        for outline in msp.query('POLYLINE[layer=="VORN_NICHIEI_NG"]'):
+            pts = [(v.dxf.location.x, v.dxf.location.y) for v in outline.vertices]
+            drawn += 0.5 * sum(pts[i - 1][0] * pts[i][1] - pts[i][0] * pts[i - 1][1]
+                               for i in range(len(pts)))
+        reported = sum(line["overreach_m2"] for line in report["lines"])
+        # Both lines' regions are drawn, the 10 m line's inside the 5 m line's.
+        if abs(drawn / 1e6 - reported) > 0.01 + 1e-6 * reported:
+            problems.append("outlines enclose %.3f m2, the report says %.3f" % (drawn / 1e6, reported))
     print("\n".join(problems) if problems else "ok")
 
 

@@ -68,6 +68,27 @@ TEST_F(IsochroneBatch, SampleSiteIsochronesReadBackByEzdxf) {
   EXPECT_EQ(check.output, "ok\n");
 }
 
+// --exact: the lines traced on the exact durations, at true north 110 on a 1.5 m plane: no mesh
+// is printed or noted, the time line names the method, and every line is closed and labelled.
+TEST_F(IsochroneBatch, ExactLinesAreTracedClosedAndLabelled) {
+  const std::string result = At("traced.dxf");
+  ASSERT_EQ(Run({Sample(),   "isochrones", "--exact", "--building-layer", "建物",        "--lat",
+                 "35:41:00", "--season",   "winter",  "--north",          "110",         "--plane",
+                 "1.5",      "--hours",    "8-16",    "--levels",         "2.0,3.5,5.0", "-o",
+                 result,     "--work-dir", At("work")}),
+            kExitSuccess)
+      << err.str();
+  const std::string printed = out.str();
+  EXPECT_EQ(printed.rfind("\n追跡法 所要時間 : ", 0), 0u) << printed;
+  EXPECT_TRUE(err.str().empty()) << err.str();
+
+  VORN_SKIP_WITHOUT_PYTHON();
+  const vorn::testing::PythonRun check = vorn::testing::RunCheck(
+      "isochrones/check_isochrones.py", result + " " + Sample() + " 110 1500 2.0,3.5,5.0 traced");
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, "ok\n");
+}
+
 TEST_F(IsochroneBatch, LevelsOptionTicksExactlyTheNamedLevels) {
   const ParseResult parsed = ParseBatchArguments({"site.dxf", "isochrones", "--levels", "1.5,8.0"});
   ASSERT_TRUE(parsed.options.has_value()) << parsed.error;

@@ -42,6 +42,47 @@ TEST_F(ShadowCheckBatch, HokkaidoLimitsOnAHighPlaneWithARoadGiveAVerdictAndItsRe
   }
 }
 
+// The overreach area of a report's lines, in square metres.
+double OverreachArea(const std::string& json) {
+  double total = 0.0;
+  const std::string key = "\"overreach_m2\": ";
+  for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+    total += std::stod(json.substr(at + key.size()));
+  }
+  return total;
+}
+
+// --exact: limits the sample cannot keep on a 4 m plane; the overreaching regions come from the
+// traced lines, the report and the text block say so, the outlines drawn enclose the area
+// reported, and that area is the raster's within its cells' blur.
+TEST_F(ShadowCheckBatch, ExactOverreachesComeFromTracedLines) {
+  double areas[2] = {0.0, 0.0};
+  for (int exact = 0; exact < 2; ++exact) {
+    SCOPED_TRACE(exact);
+    const std::string drawing = At(exact ? "exact.dxf" : "raster.dxf");
+    const std::string report = At(exact ? "exact.json" : "raster.json");
+    std::vector<std::string> args = {Sample(),   "shadow-check", "--building-layer",
+                                     "建物",     "--site-layer", "敷地",
+                                     "--lat",    "35:41",        "--plane",
+                                     "4",        "--limits",     "1,0.5",
+                                     "--report", report,         "-o",
+                                     drawing};
+    if (exact) args.push_back("--exact");
+    ASSERT_EQ(Run(args), kExitSuccess) << err.str();
+    EXPECT_NE(out.str().find("shadow-check: NG"), std::string::npos) << out.str();
+    const std::string json = Slurp(report);
+    EXPECT_EQ(json.find("\"method\": \"exact\"") != std::string::npos, exact == 1) << json;
+    areas[exact] = OverreachArea(json);
+    if (!testing::PythonChecksAvailable()) continue;
+    EXPECT_EQ(testing::RunCheck("cli/check_shadow_check.py",
+                                drawing + " " + report + " 10000 10000 90000 80000")
+                  .output,
+              "ok\n");
+  }
+  EXPECT_GT(areas[1], 1.0);
+  EXPECT_NEAR(areas[1], areas[0], 0.03 * areas[0] + 1.0);
+}
+
 TEST_F(ShadowCheckBatch, ItsPeriodStaysWithTheCheckAndALaterCommandKeepsItsHours) {
   // The check counts 9-15 h; the hourly diagram after it was given 8-16 h every 2 h.
   const std::string drawing = At("then-hourly.dxf");

@@ -5,8 +5,8 @@ usage: check_isochrones.py RESULT.dxf SITE.dxf NORTH_DEG PLANE_MM LEVELS MESH_TE
 Reads the result with ezdxf: no audit errors; on the layer VORN_TOUJI every polyline is closed,
 lies at the plane height, has the colour of its level and is followed by its label at the
 vertex furthest toward true north; every ticked level has a line; the mesh-size note is there
-with the cell size the tool printed; the site's own entities are all still there. Prints "ok"
-or the problems found, one per line.
+with the cell size the tool printed (MESH_TEXT "traced": a traced run, which notes no mesh);
+the site's own entities are all still there. Prints "ok" or the problems found, one per line.
 """
 import math
 import sys
@@ -75,7 +75,10 @@ def main():
     for level in levels:
         if level not in seen:
             problems.append(f"{level}: no line")
-    if len(mesh_notes) != 1:
+    if mesh_text == "traced":
+        if mesh_notes:
+            problems.append("a mesh-size note in a traced diagram")
+    elif len(mesh_notes) != 1:
         problems.append(f"{len(mesh_notes)} mesh-size notes")
     elif mesh_notes[0].dxf.text != mesh_text + " mm/mesh":
         problems.append(f"mesh-size note {mesh_notes[0].dxf.text!r}, printed {mesh_text!r}")

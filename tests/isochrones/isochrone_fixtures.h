@@ -27,17 +27,15 @@ class ScriptedMonitor final : public RunMonitor {
       phases.push_back(text);
     }
   }
-  void ShowNotice(const std::string&, const std::string& text) override {
-    notices.push_back(text);
-  }
+  void ShowNotice(const std::string&, const std::string& text) override { notices.push_back(text); }
 
   bool running = true;
   int advances = 0;
   int pumps = 0;
   int stopAtPump = -1;
   std::vector<std::string> messages;
-  std::string mesh;                  // the last mesh line
-  std::vector<std::string> phases;   // every phase line in turn
+  std::string mesh;                 // the last mesh line
+  std::vector<std::string> phases;  // every phase line in turn
   std::vector<std::string> notices;
 };
 

@@ -1,0 +1,416 @@
+#include "isochrones/traced_isochrones.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "geometry/point_ops.h"
+
+namespace vorn {
+
+namespace {
+
+// A level is reached a few milliseconds short: the crossings carry rounding of that order, and
+// a level of the whole period is reached only by points shaded throughout.
+constexpr double kLevelSlackHours = 1e-6;
+constexpr double kMinStep = 4.0;  // mm, where the circle search takes over
+constexpr int kCircleSamples = 48;
+constexpr double kMaxStep = 2000.0;   // mm
+constexpr double kFirstStep = 250.0;  // mm
+constexpr double kSagitta = 2.0;      // mm, the bend allowed between a chord's check points
+constexpr std::size_t kMaxVertices = 200000;
+constexpr int kMaxSeedNodes = 400;  // a side
+
+struct V2 {
+  double x, y;
+};
+V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
+V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
+V2 operator*(double k, V2 a) { return {k * a.x, k * a.y}; }
+double Length(V2 a) { return std::hypot(a.x, a.y); }
+V2 Unit(V2 a) {
+  const double l = Length(a);
+  return l > 0.0 ? V2{a.x / l, a.y / l} : V2{1.0, 0.0};
+}
+V2 Left(V2 a) { return {-a.y, a.x}; }
+V2 Turn(V2 a, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return {a.x * c - a.y * s, a.x * s + a.y * c};
+}
+double AngleBetween(V2 from, V2 to) {
+  return std::atan2(from.x * to.y - from.y * to.x, from.x * to.x + from.y * to.y);
+}
+V2 Of(const TAcadPoint& p) { return {p.x, p.y}; }
+TAcadPoint At(V2 p) { return {p.x, p.y, 0.0}; }
+
+double SegmentDistance(V2 p, V2 a, V2 b) {
+  const V2 ab = b - a;
+  const double l2 = ab.x * ab.x + ab.y * ab.y;
+  const double u =
+      l2 > 0.0 ? std::clamp(((p - a).x * ab.x + (p - a).y * ab.y) / l2, 0.0, 1.0) : 0.0;
+  return Length(p - (a + u * ab));
+}
+
+bool SegmentsCross(V2 a, V2 b, V2 c, V2 d) {
+  const auto orient = [](V2 p, V2 q, V2 r) {
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+  };
+  const double d1 = orient(c, d, a), d2 = orient(c, d, b);
+  const double d3 = orient(a, b, c), d4 = orient(a, b, d);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+// The segments of the lines traced so far, by seed cell.
+class TracedSegments {
+ public:
+  TracedSegments(double x0, double y0, double cell) : x0_(x0), y0_(y0), cell_(cell) {}
+
+  void Add(V2 a, V2 b) {
+    segments_.push_back({a, b});
+    const int id = static_cast<int>(segments_.size()) - 1;
+    const double pad = 2 * kTracedLineTolerance;
+    const long long c0 = Cell(std::min(a.x, b.x) - pad, x0_),
+                    c1 = Cell(std::max(a.x, b.x) + pad, x0_);
+    const long long r0 = Cell(std::min(a.y, b.y) - pad, y0_),
+                    r1 = Cell(std::max(a.y, b.y) + pad, y0_);
+    for (long long r = r0; r <= r1; ++r) {
+      for (long long c = c0; c <= c1; ++c) cells_[Key(c, r)].push_back(id);
+    }
+  }
+  void Add(const TracedLine& line) {
+    for (std::size_t i = 0; i + 1 < line.points.size(); ++i) {
+      Add(Of(line.points[i]), Of(line.points[i + 1]));
+    }
+    if (line.closed && line.points.size() > 1) Add(Of(line.points.back()), Of(line.points.front()));
+  }
+  // Whether a traced segment crosses the side a-b of the seed grid.
+  bool Crosses(V2 a, V2 b) const {
+    bool found = false;
+    Visit(0.5 * (a + b), [&](V2 p, V2 q) { found = found || SegmentsCross(a, b, p, q); });
+    return found;
+  }
+  double Distance(V2 p) const {
+    double best = 1e300;
+    Visit(p, [&](V2 a, V2 b) { best = std::min(best, SegmentDistance(p, a, b)); });
+    return best;
+  }
+
+ private:
+  long long Cell(double v, double origin) const {
+    return static_cast<long long>(std::floor((v - origin) / cell_));
+  }
+  static long long Key(long long c, long long r) { return (r << 32) ^ (c & 0xffffffffLL); }
+  template <typename F>
+  void Visit(V2 p, const F& f) const {
+    const auto it = cells_.find(Key(Cell(p.x, x0_), Cell(p.y, y0_)));
+    if (it == cells_.end()) return;
+    for (int id : it->second)
+      f(segments_[static_cast<std::size_t>(id)].first,
+        segments_[static_cast<std::size_t>(id)].second);
+  }
+  double x0_, y0_, cell_;
+  std::vector<std::pair<V2, V2>> segments_;
+  std::unordered_map<long long, std::vector<int>> cells_;
+};
+
+// Illinois regula falsi that falls back on bisection: `lo` is outside the level, `hi` inside.
+template <typename F>
+double SideChange(const F& value, double lo, double vlo, double hi, double vhi, double tol) {
+  int kept = 0;
+  for (int i = 0; i < 200 && std::abs(hi - lo) > tol; ++i) {
+    double x = (lo * vhi - hi * vlo) / (vhi - vlo);
+    const double span = hi - lo;
+    // Where the duration jumps the secant stalls near one end; halve instead.
+    if (!std::isfinite(x) || std::abs(kept) >= 2 || (x - lo) / span < 0.01 ||
+        (hi - x) / span < 0.01) {
+      x = 0.5 * (lo + hi);
+      kept = 0;
+    }
+    const double v = value(x);
+    if (v >= 0.0) {
+      hi = x;
+      vhi = v;
+      kept = kept > 0 ? kept + 1 : 1;
+      if (kept >= 2) vlo *= 0.5;
+    } else {
+      lo = x;
+      vlo = v;
+      kept = kept < 0 ? kept - 1 : -1;
+      if (kept <= -2) vhi *= 0.5;
+    }
+  }
+  return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+IsochroneTracer::IsochroneTracer(const ExactShadowDurations& durations, const ToujiRange& range)
+    : durations_(durations), x0_(range.txmin), y0_(range.tymin) {
+  const double side = std::max(range.txmax - range.txmin, range.tymax - range.tymin);
+  if (!(side > 0.0)) return;
+  spacing_ = std::max(kSeedSpacing, side / (kMaxSeedNodes - 1));
+  nodes_ = static_cast<int>(std::ceil(side / spacing_)) + 1;
+}
+
+double IsochroneTracer::Duration(double x, double y) const {
+  ++evaluations_;
+  return durations_.Hours(x, y);
+}
+
+bool IsochroneTracer::Reaches(double x, double y, double hours) const {
+  return Duration(x, y) >= hours - kLevelSlackHours;
+}
+
+void IsochroneTracer::EvaluateSeeds() {
+  if (!seeds_.empty() || nodes_ == 0) return;
+  seeds_.assign(static_cast<std::size_t>(nodes_) * nodes_, 0.0);
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  std::atomic<int> nextRow{0};
+  const auto work = [&] {
+    for (int r = nextRow++; r < nodes_; r = nextRow++) {
+      for (int c = 0; c < nodes_; ++c) {
+        seeds_[static_cast<std::size_t>(r) * nodes_ + c] =
+            durations_.Hours(x0_ + c * spacing_, y0_ + r * spacing_);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  evaluations_ += static_cast<long long>(seeds_.size());
+}
+
+bool IsochroneTracer::ChordHolds(const TAcadPoint& a, const TAcadPoint& b, double hours) const {
+  const V2 pa = Of(a), pb = Of(b);
+  const V2 along = pb - pa;
+  if (Length(along) <= 2 * kMinStep) return true;
+  const V2 n = Left(Unit(along));
+  for (double u : {0.5, 0.25, 0.75}) {
+    const V2 m = pa + u * along;
+    const V2 in = m + kChordCheck * n, out = m - kChordCheck * n;
+    if (!Reaches(in.x, in.y, hours) || Reaches(out.x, out.y, hours)) return false;
+  }
+  return true;
+}
+
+std::optional<TAcadPoint> IsochroneTracer::AroundCornerPoint(const TAcadPoint& at, double tx,
+                                                             double ty, double hours,
+                                                             double radius) const {
+  const V2 p = Of(at);
+  const V2 back{-tx, -ty};
+  const auto point = [&](double angle) { return p + radius * Turn(back, -angle); };
+  const auto reaches = [&](double angle) {
+    const V2 q = point(angle);
+    return Reaches(q.x, q.y, hours);
+  };
+  // Angles clockwise from the way back: just past it lies the line already drawn, inside.
+  double prev = 0.0;
+  bool prevIn = reaches(0.0);
+  for (int k = 1; k <= kCircleSamples; ++k) {
+    const double angle = 2 * kPi * k / kCircleSamples;
+    const bool in = reaches(angle);
+    if (prevIn && !in) {
+      double lo = prev, hi = angle;  // lo inside, hi outside
+      while ((hi - lo) * radius > 0.1 * kVertexTolerance) {
+        const double mid = 0.5 * (lo + hi);
+        (reaches(mid) ? lo : hi) = mid;
+      }
+      return At(point(0.5 * (lo + hi)));
+    }
+    prev = angle;
+    prevIn = in;
+  }
+  return std::nullopt;
+}
+
+TracedLine IsochroneTracer::March(const TAcadPoint& start, double nx, double ny,
+                                  double hours) const {
+  const auto excess = [&](V2 p) { return Duration(p.x, p.y) - (hours - kLevelSlackHours); };
+  // The point of the line on the normal through q, within `reach` of q.
+  const auto AroundCorner = [&](V2 at, V2 t, double h, double radius) -> std::optional<V2> {
+    const std::optional<TAcadPoint> q = AroundCornerPoint(At(at), t.x, t.y, h, radius);
+    if (!q) return std::nullopt;
+    return Of(*q);
+  };
+  const auto correct = [&](V2 q, V2 n, double reach) -> std::optional<V2> {
+    const double v0 = excess(q);
+    const bool inside0 = v0 >= 0.0;
+    const double away = inside0 ? -1.0 : 1.0;  // toward the other side
+    double prev = 0.0, vprev = v0;
+    for (double d = std::max(1.0, 0.05 * reach); d <= 2 * reach; d *= 2) {
+      const double s = away * d;
+      const double v = excess(q + s * n);
+      if ((v >= 0.0) != inside0) {
+        const double lo = inside0 ? s : prev, vlo = inside0 ? v : vprev;
+        const double hi = inside0 ? prev : s, vhi = inside0 ? vprev : v;
+        const double root = SideChange([&](double x) { return excess(q + x * n); }, lo, vlo, hi,
+                                       vhi, kVertexTolerance);
+        return q + root * n;
+      }
+      prev = s;
+      vprev = v;
+    }
+    return std::nullopt;
+  };
+
+  TracedLine line;
+  line.points.push_back(start);
+  const V2 first = Of(start);
+  V2 p = first;
+  V2 tangent = Unit(Turn({nx, ny}, -kPi / 2));
+  double curvature = 0.0;  // signed, per mm
+  double step = kFirstStep;
+  double lastChord = 0.0;
+  double travelled = 0.0;
+  while (line.points.size() < kMaxVertices) {
+    // Close when the start is within reach and the closing chord holds.
+    const double home = Length(first - p);
+    if (line.points.size() >= 4 && travelled > 2 * home && home <= 1.5 * step &&
+        ChordHolds(At(p), start, hours)) {
+      line.closed = true;
+      break;
+    }
+    const V2 heading = Turn(tangent, 0.5 * curvature * step);
+    const V2 n = Left(heading);
+    const std::optional<V2> found = correct(p + step * heading, n, step);
+    const bool forward = found && (*found - p).x * heading.x + (*found - p).y * heading.y > 0.0;
+    // Where the region narrows to a sliver finer than the steps see, a step can lead straight
+    // back to the vertex before; such a step is no way on.
+    const auto goesBack = [&](const std::optional<V2>& q) {
+      for (std::size_t k = 2; k <= 4 && k <= line.points.size(); ++k) {
+        if (q && Length(*q - Of(line.points[line.points.size() - k])) < 0.25 * kMinStep) {
+          return true;
+        }
+      }
+      return false;
+    };
+    std::optional<V2> next = found;
+    if (!found || !forward || goesBack(found) || !ChordHolds(At(p), At(*found), hours)) {
+      if (step > kMinStep) {
+        step = std::max(kMinStep, 0.5 * step);
+        continue;
+      }
+      // A corner or a sharp tip: the way on is where a small circle round the vertex, swept
+      // clockwise from just left of the way back, first leaves the region; a wider circle
+      // steps over a sliver the small one cannot see, still within the line's tolerance.
+      next = AroundCorner(p, tangent, hours, kMinStep);
+      for (double radius = 2 * kMinStep; goesBack(next) && radius < kTracedLineTolerance;
+           radius *= 2) {
+        next = AroundCorner(p, tangent, hours, radius);
+      }
+      if (!next || goesBack(next)) break;  // no way on: left open
+    }
+    const V2 chord = *next - p;
+    const double length = Length(chord);
+    const V2 dir = Unit(chord);
+    // The bend between the last two chords gives the curvature; the tangent at the new vertex
+    // leans past the chord by half the chord's own bend.
+    const V2 lastDir =
+        line.points.size() >= 2 ? Unit(p - Of(line.points[line.points.size() - 2])) : dir;
+    curvature = line.points.size() >= 2 && lastChord + length > 0.0
+                    ? 2.0 * AngleBetween(lastDir, dir) / (lastChord + length)
+                    : 0.0;
+    tangent = Turn(dir, 0.5 * curvature * length);
+    lastChord = length;
+    travelled += length;
+    // Passing the start within the tolerance closes the line there.
+    if (line.points.size() >= 4 && travelled > 2 * kFirstStep &&
+        SegmentDistance(first, p, *next) < kTracedLineTolerance) {
+      line.closed = true;
+      break;
+    }
+    p = *next;
+    line.points.push_back(At(p));
+    const double bend =
+        std::abs(curvature) > 0.0 ? std::sqrt(8.0 * kSagitta / std::abs(curvature)) : kMaxStep;
+    step = std::clamp(std::min(1.6 * step, bend), kMinStep, kMaxStep);
+  }
+  return line;
+}
+
+std::vector<TracedLine> IsochroneTracer::Trace(double hours, const std::function<bool()>& running) {
+  EvaluateSeeds();
+  return TraceSeeded(hours, running);
+}
+
+std::vector<std::vector<TracedLine>> IsochroneTracer::TraceLevels(
+    const std::vector<double>& hours, const std::function<bool()>& running) {
+  EvaluateSeeds();
+  std::vector<std::vector<TracedLine>> levels(hours.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stopped{false};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < hours.size() && !stopped; i = next++) {
+      levels[i] = TraceSeeded(hours[i], [&] { return !stopped.load(); });
+    }
+  };
+  const int threads = static_cast<int>(std::clamp<std::size_t>(
+      std::thread::hardware_concurrency(), 1, std::max<std::size_t>(1, hours.size())));
+  std::vector<std::thread> pool;
+  for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+  // The calling thread polls the stop while it traces its share.
+  const auto polled = [&] {
+    if (running && !running()) stopped = true;
+    return !stopped.load();
+  };
+  for (std::size_t i = next++; i < hours.size() && polled(); i = next++) {
+    levels[i] = TraceSeeded(hours[i], polled);
+  }
+  for (std::thread& t : pool) t.join();
+  return levels;
+}
+
+std::vector<TracedLine> IsochroneTracer::TraceSeeded(double hours,
+                                                     const std::function<bool()>& running) const {
+  std::vector<TracedLine> lines;
+  if (nodes_ == 0) return lines;
+  TracedSegments traced(x0_, y0_, spacing_);
+  const auto node = [&](int c, int r) { return V2{x0_ + c * spacing_, y0_ + r * spacing_}; };
+  const auto inside = [&](int c, int r) {
+    return seeds_[static_cast<std::size_t>(r) * nodes_ + c] >= hours - kLevelSlackHours;
+  };
+  const auto seedSide = [&](int c0, int r0, int c1, int r1) {
+    if (inside(c0, r0) == inside(c1, r1)) return;
+    const V2 a = node(c0, r0), b = node(c1, r1);
+    if (traced.Crosses(a, b)) return;
+    // From the outside end to the inside end.
+    const V2 out = inside(c0, r0) ? b : a, in = inside(c0, r0) ? a : b;
+    const auto excess = [&](double u) {
+      const V2 p = out + u * (in - out);
+      return Duration(p.x, p.y) - (hours - kLevelSlackHours);
+    };
+    const double u =
+        SideChange(excess, 0.0, excess(0.0), 1.0, excess(1.0), kVertexTolerance / spacing_);
+    const V2 start = out + u * (in - out);
+    if (traced.Distance(start) < 2 * kTracedLineTolerance) return;
+    const V2 normal = Unit(in - out);
+    TracedLine line = March(At(start), normal.x, normal.y, hours);
+    if (line.points.size() < 2) return;
+    traced.Add(line);
+    lines.push_back(std::move(line));
+  };
+  for (int r = 0; r < nodes_; ++r) {
+    if (running && !running()) break;
+    for (int c = 0; c < nodes_; ++c) {
+      if (c + 1 < nodes_) seedSide(c, r, c + 1, r);
+      if (r + 1 < nodes_) seedSide(c, r, c, r + 1);
+    }
+  }
+  return lines;
+}
+
+std::vector<TTempPoint> TracedContour(const TracedLine& line) {
+  std::vector<TTempPoint> contour;
+  contour.reserve(line.points.size());
+  for (const TAcadPoint& p : line.points) {
+    TTempPoint t;
+    t.pt = p;
+    contour.push_back(t);
+  }
+  return contour;
+}
+
+}  // namespace vorn
