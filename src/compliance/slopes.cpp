@@ -221,8 +221,8 @@ SlopeSite MakeSlopeSite(std::vector<TAcadPoint> boundary, const std::vector<Road
   SlopeSite site;
   site.boundary = CounterClockwise(std::move(boundary));
   for (const RoadPick& pick : roads) {
-    site.roads.push_back({NearestSide(site.boundary, pick.nearSide), pick.width, pick.beyondWidth,
-                          false});
+    site.roads.push_back(
+        {NearestSide(site.boundary, pick.nearSide), pick.width, pick.beyondWidth, false});
   }
   return site;
 }
@@ -615,8 +615,7 @@ struct RunTracker {
   std::optional<OverreachPart> open;
   std::optional<std::pair<TAcadPoint, double>> previous;  // the last sample and its overreach
 
-  static TAcadPoint Crossing(const TAcadPoint& a, double overA, const TAcadPoint& b,
-                             double overB) {
+  static TAcadPoint Crossing(const TAcadPoint& a, double overA, const TAcadPoint& b, double overB) {
     const double f = overA / (overA - overB);
     return {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), 0.0};
   }

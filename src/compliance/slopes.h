@@ -32,7 +32,7 @@ const char* SlopeKindCaption(SlopeKind kind);
 
 // The adjacent slope a zone has (法56条1項二号イ〜ニ).
 enum class AdjacentClass {
-  kNone,       // 低層住専・田園住居: not listed
+  kNone,         // 低層住専・田園住居: not listed
   kResidential,  // イ: 20 m + 1.25, or 31 m + 2.5 where designated
   kCommercial,   // ロ: 31 m + 2.5
   kUnzoned,      // ニ: 1.25 or 2.5 as the 特定行政庁 decides
@@ -48,9 +48,9 @@ enum class NorthClass {
 // One row of 別表第三: the 容積率 bands (upper bounds in percent, the last unbounded) with their
 // 適用距離, and the slope.
 struct RoadSlopeRow {
-  const char* row;  // 別表第三's 項: "一", "二", "三", "五"
-  std::vector<double> farUpTo;     // percent, 以下; the last band has no bound
-  std::vector<double> distances;   // metres, one per band
+  const char* row;                // 別表第三's 項: "一", "二", "三", "五"
+  std::vector<double> farUpTo;    // percent, 以下; the last band has no bound
+  std::vector<double> distances;  // metres, one per band
   double slope = 1.25;
 };
 
@@ -98,10 +98,10 @@ std::string SlopeConditionsProblem(const SlopeConditions& conditions);
 
 // A site side facing a front road.
 struct SlopeRoad {
-  std::size_t side = 0;       // side i runs from boundary vertex i to vertex i + 1
-  double width = 0.0;         // the road's width
-  double beyondWidth = 0.0;   // park, plaza or water beyond it (令134条)
-  bool beyondIsWater = false; // water or railway land: relieves the north slope (令135条の4)
+  std::size_t side = 0;        // side i runs from boundary vertex i to vertex i + 1
+  double width = 0.0;          // the road's width
+  double beyondWidth = 0.0;    // park, plaza or water beyond it (令134条)
+  bool beyondIsWater = false;  // water or railway land: relieves the north slope (令135条の4)
 };
 
 struct SlopeSite {
@@ -127,9 +127,9 @@ std::vector<SlopeEdge> EdgesInMetres(const std::vector<TLineEnt>& edges, double 
 // What the planned building brings to the limits: its smallest horizontal distance to each
 // road side (法56条2項), and per side its parts above 20 m and 31 m (法56条1項二号).
 struct SlopeSetbacks {
-  std::vector<double> road;        // per SlopeSite::roads
-  std::vector<double> above20;     // per boundary side; 0 when no part is above 20 m
-  std::vector<double> above31;     // per boundary side; 0 when no part is above 31 m
+  std::vector<double> road;     // per SlopeSite::roads
+  std::vector<double> above20;  // per boundary side; 0 when no part is above 20 m
+  std::vector<double> above31;  // per boundary side; 0 when no part is above 31 m
 };
 SlopeSetbacks MeasureSetbacks(const SlopeSite& site, const std::vector<SlopeEdge>& building);
 
@@ -151,7 +151,7 @@ RoadSlopeValues RoadValuesOf(const SlopeConditions& conditions, const SlopeSite&
 
 // Which roads count at a point (令132条) and as how wide.
 struct RoadRegion {
-  std::string name;  // "" with one road; "1項", "2項", "3項" with two or more
+  std::string name;                // "" with one road; "1項", "2項", "3項" with two or more
   std::vector<std::size_t> roads;  // indices into SlopeSite::roads
   double deemedWidth = 0.0;        // every counted road as this wide (0: as itself)
 };
@@ -238,10 +238,10 @@ struct SlopeCheck {
   SlopeKind slope = SlopeKind::kRoad;
   std::string region;
   bool fits = true;
-  double overreach = 0.0;      // the highest, metres; 0 when it fits
-  TAcadPoint worst;            // where, with its height
-  double worstLimit = 0.0;     // the limit there
-  bool checked = false;        // some building point lies where the slope applies
+  double overreach = 0.0;   // the highest, metres; 0 when it fits
+  TAcadPoint worst;         // where, with its height
+  double worstLimit = 0.0;  // the limit there
+  bool checked = false;     // some building point lies where the slope applies
   std::vector<OverreachPart> parts;
 };
 

@@ -131,11 +131,11 @@ TEST(RoadSlopeTable, TheRoadWidthCapsTheRatioUnderTwelveMetres) {
     for (double w : widths) site.roads.push_back({side++, w, 0.0, false});
     return AppliedFarPercent(Zone(zone, far), site);
   };
-  EXPECT_DOUBLE_EQ(applied("第一種住居地域", 300, {6}), 240);   // 6 × 4/10
-  EXPECT_DOUBLE_EQ(applied("商業地域", 600, {8}), 480);          // 8 × 6/10
-  EXPECT_DOUBLE_EQ(applied("指定なし", 400, {5}), 300);          // 5 × 6/10
+  EXPECT_DOUBLE_EQ(applied("第一種住居地域", 300, {6}), 240);             // 6 × 4/10
+  EXPECT_DOUBLE_EQ(applied("商業地域", 600, {8}), 480);                   // 8 × 6/10
+  EXPECT_DOUBLE_EQ(applied("指定なし", 400, {5}), 300);                   // 5 × 6/10
   EXPECT_DOUBLE_EQ(applied("第二種中高層住居専用地域", 200, {10}), 200);  // 400 > 200
-  EXPECT_DOUBLE_EQ(applied("商業地域", 800, {4, 11.9}), 714);    // the widest: 11.9 × 6/10
+  EXPECT_DOUBLE_EQ(applied("商業地域", 800, {4, 11.9}), 714);      // the widest: 11.9 × 6/10
   EXPECT_DOUBLE_EQ(applied("第一種住居地域", 500, {12, 4}), 500);  // 12 m: no cap
 }
 
@@ -186,25 +186,38 @@ TEST(RoadLimitAt, TheTableOfSites) {
   const Site park{30, 25, {{kSouth, 8, 10, false}}};
   // Two roads: 16 m on the south, 6 m on the west; 2·16 = 32 m < 35 m.
   const Site twoRoads{40, 45, {{kSouth, 16, 0, false}, {kWest, 6, 0, false}}};
-  const auto flush = Box(5, 0, 15, 10, 5);       // on the road: no setback
-  const auto setBack2 = Box(5, 2, 15, 12, 5);    // 2 m back
-  const auto twoWays = Box(2, 3, 30, 40, 5);     // 3 m from the south road, 2 m from the west
+  const auto flush = Box(5, 0, 15, 10, 5);     // on the road: no setback
+  const auto setBack2 = Box(5, 2, 15, 12, 5);  // 2 m back
+  const auto twoWays = Box(2, 3, 30, 40, 5);   // 3 m from the south road, 2 m from the west
   const RoadCase cases[] = {
       // 第一種住居 300 % on a 6 m road: 6 × 0.4 = 240 % → 25 m, 1.25. k·(x + W + s).
       {"one road", "第一種住居地域", 300, 0, oneRoad6, flush, {10, 4, 0}, 1.25 * (4 + 6), ""},
       {"one road at 25 m", "第一種住居地域", 300, 0, oneRoad6, flush, {10, 19, 0}, 1.25 * 25, ""},
       {"one road beyond", "第一種住居地域", 300, 0, oneRoad6, flush, {10, 19.5, 0}, kNone, ""},
       // 法56条2項: the line moves out by s = 2, the 25 m counted from it.
-      {"setback", "第一種住居地域", 300, 0, oneRoad6, setBack2, {10, 4, 0}, 1.25 * (4 + 6 + 2),
-       ""},
+      {"setback", "第一種住居地域", 300, 0, oneRoad6, setBack2, {10, 4, 0}, 1.25 * (4 + 6 + 2), ""},
       {"setback far", "第一種住居地域", 300, 0, oneRoad6, setBack2, {10, 17, 0}, 1.25 * 25, ""},
       {"setback beyond", "第一種住居地域", 300, 0, oneRoad6, setBack2, {10, 17.5, 0}, kNone, ""},
       // 16 m road, 第一種住居 400 % (no cap): 30 m; s = 2; 1.5 from 1.25·(16 + 4) = 25 m on.
-      {"16 m road near", "第一種住居地域", 400, 0, road16, setBack2, {10, 3, 0},
-       1.25 * (3 + 16 + 2), ""},
+      {"16 m road near",
+       "第一種住居地域",
+       400,
+       0,
+       road16,
+       setBack2,
+       {10, 3, 0},
+       1.25 * (3 + 16 + 2),
+       ""},
       {"16 m road step", "第一種住居地域", 400, 0, road16, setBack2, {10, 7, 0}, 1.5 * 25, ""},
-      {"16 m road beyond step", "第一種住居地域", 400, 0, road16, setBack2, {10, 10, 0},
-       1.5 * 28, ""},
+      {"16 m road beyond step",
+       "第一種住居地域",
+       400,
+       0,
+       road16,
+       setBack2,
+       {10, 10, 0},
+       1.5 * 28,
+       ""},
       {"16 m road beyond", "第一種住居地域", 400, 0, road16, setBack2, {10, 13, 0}, kNone, ""},
       // No step in 商業 (法56条3項 names the residential zones only): 商業 400 % → 20 m.
       {"16 m road commercial", "商業地域", 400, 0, road16, flush, {10, 4, 0}, 1.5 * 20, ""},
@@ -213,29 +226,85 @@ TEST(RoadLimitAt, TheTableOfSites) {
       {"park beyond", "商業地域", 600, 0, park, flush, {10, 7.5, 0}, kNone, ""},
       // 令135条の2: the site 2.4 m above the road: the road deemed (2.4 − 1)/2 = 0.7 m higher.
       // 第一種住居 200 % → 20 m.
-      {"site above road", "第一種住居地域", 200, -2.4, oneRoad6, flush, {10, 4, 0},
-       -2.4 + 0.7 + 1.25 * 10, ""},
-      {"site 0.5 above", "第一種住居地域", 200, -0.5, oneRoad6, flush, {10, 4, 0},
-       -0.5 + 1.25 * 10, ""},
+      {"site above road",
+       "第一種住居地域",
+       200,
+       -2.4,
+       oneRoad6,
+       flush,
+       {10, 4, 0},
+       -2.4 + 0.7 + 1.25 * 10,
+       ""},
+      {"site 0.5 above",
+       "第一種住居地域",
+       200,
+       -0.5,
+       oneRoad6,
+       flush,
+       {10, 4, 0},
+       -0.5 + 1.25 * 10,
+       ""},
       {"site below road", "第一種住居地域", 200, 1.0, oneRoad6, flush, {10, 4, 0}, 1.0 + 12.5, ""},
       // 令132条, 商業 600 % (16 m: no cap) → 25 m, 1.5; s = 3 (south), 2 (west).
       // 1項 within 32 m of the 16 m road: the 6 m road counts as 16 m.
-      {"two roads, narrow as wide", "商業地域", 600, 0, twoRoads, twoWays, {4, 10, 0},
-       1.5 * (4 + 16 + 2), "1項"},
-      {"two roads, wide road", "商業地域", 600, 0, twoRoads, twoWays, {15, 5, 0},
-       1.5 * (5 + 16 + 3), "1項"},
+      {"two roads, narrow as wide",
+       "商業地域",
+       600,
+       0,
+       twoRoads,
+       twoWays,
+       {4, 10, 0},
+       1.5 * (4 + 16 + 2),
+       "1項"},
+      {"two roads, wide road",
+       "商業地域",
+       600,
+       0,
+       twoRoads,
+       twoWays,
+       {15, 5, 0},
+       1.5 * (5 + 16 + 3),
+       "1項"},
       // Beyond 32 m of the wide road and within 10 m of the narrow one's centre: 3項, as itself.
-      {"two roads, narrow as itself", "商業地域", 600, 0, twoRoads, twoWays, {4, 36, 0},
-       1.5 * (4 + 6 + 2), "3項"},
+      {"two roads, narrow as itself",
+       "商業地域",
+       600,
+       0,
+       twoRoads,
+       twoWays,
+       {4, 36, 0},
+       1.5 * (4 + 6 + 2),
+       "3項"},
       // More than 10 m from the narrow road's centre (x + 3 > 10): 1項 again; 20 + 16 + 2 > 25.
-      {"two roads, far from both", "商業地域", 600, 0, twoRoads, twoWays, {20, 36, 0}, kNone,
+      {"two roads, far from both",
+       "商業地域",
+       600,
+       0,
+       twoRoads,
+       twoWays,
+       {20, 36, 0},
+       kNone,
        "1項"},
       // At x = 6.9 the narrow road's centre lies 9.9 m off: 3項; at 7.5, 10.5 m: 1項, where the
       // narrow road counted as 16 m reaches only to x = 25 − 16 − 2 = 7.
-      {"two roads, 3項 to the centre line", "商業地域", 600, 0, twoRoads, twoWays, {6.9, 36, 0},
-       1.5 * (6.9 + 6 + 2), "3項"},
-      {"two roads, 1項 beyond the centre line", "商業地域", 600, 0, twoRoads, twoWays,
-       {7.5, 36, 0}, kNone, "1項"},
+      {"two roads, 3項 to the centre line",
+       "商業地域",
+       600,
+       0,
+       twoRoads,
+       twoWays,
+       {6.9, 36, 0},
+       1.5 * (6.9 + 6 + 2),
+       "3項"},
+      {"two roads, 1項 beyond the centre line",
+       "商業地域",
+       600,
+       0,
+       twoRoads,
+       twoWays,
+       {7.5, 36, 0},
+       kNone,
+       "1項"},
   };
   for (const RoadCase& k : cases) {
     SlopeConditions c = Zone(k.zone, k.far);
@@ -278,29 +347,47 @@ struct AdjacentCase {
 TEST(AdjacentLimitAt, StartsHigherByTheSetbackOfThePartsAbove20And31Metres) {
   // Road on the south; the point 5 m from the east boundary (x = 30), far from the others.
   const Site site{30, 40, {{kSouth, 12, 0, false}}};
-  std::vector<SlopeEdge> tower = Box(10, 5, 25, 30, 18);  // 18 m, 5 m from the east
+  std::vector<SlopeEdge> tower = Box(10, 5, 25, 30, 18);                  // 18 m, 5 m from the east
   for (const SlopeEdge& e : Box(12, 10, 22, 25, 36)) tower.push_back(e);  // 8 m from the east
   const AdjacentCase cases[] = {
       // Nothing above 20 m: 20 + 1.25 × 5.
-      {"residential low", "第一種住居地域", 300, false, Box(10, 5, 27, 30, 18), {25, 20, 0},
+      {"residential low",
+       "第一種住居地域",
+       300,
+       false,
+       Box(10, 5, 27, 30, 18),
+       {25, 20, 0},
        20 + 1.25 * 5},
       // Parts above 20 m 3 m from the boundary: 20 + 1.25 × (5 + 3).
-      {"residential above 20", "第一種住居地域", 300, false, Box(10, 5, 27, 30, 25), {25, 20, 0},
+      {"residential above 20",
+       "第一種住居地域",
+       300,
+       false,
+       Box(10, 5, 27, 30, 25),
+       {25, 20, 0},
        20 + 1.25 * (5 + 3)},
       // Only the upper block is above 20 m: its 8 m counts, not the lower block's 5 m.
       {"residential tower", "第一種住居地域", 300, false, tower, {25, 20, 0}, 20 + 1.25 * (5 + 8)},
       // 商業: 31 + 2.5; 30 m tall: no relief; 35 m: 4 m.
-      {"commercial low", "商業地域", 600, false, Box(10, 5, 26, 30, 30), {25, 20, 0},
-       31 + 2.5 * 5},
-      {"commercial above 31", "商業地域", 600, false, Box(10, 5, 26, 30, 35), {25, 20, 0},
+      {"commercial low", "商業地域", 600, false, Box(10, 5, 26, 30, 30), {25, 20, 0}, 31 + 2.5 * 5},
+      {"commercial above 31",
+       "商業地域",
+       600,
+       false,
+       Box(10, 5, 26, 30, 35),
+       {25, 20, 0},
        31 + 2.5 * (5 + 4)},
       // The tower's upper block (36 m) is 8 m from the east boundary.
       {"commercial tower", "準工業地域", 300, false, tower, {25, 20, 0}, 31 + 2.5 * (5 + 8)},
       // Designated 2.5 in a residential zone.
-      {"residential designated", "第二種住居地域", 300, true, Box(10, 5, 26, 30, 35), {25, 20, 0},
+      {"residential designated",
+       "第二種住居地域",
+       300,
+       true,
+       Box(10, 5, 26, 30, 35),
+       {25, 20, 0},
        31 + 2.5 * (5 + 4)},
-      {"low-rise", "第一種低層住居専用地域", 100, false, Box(10, 5, 26, 30, 9), {25, 20, 0},
-       kNone},
+      {"low-rise", "第一種低層住居専用地域", 100, false, Box(10, 5, 26, 30, 9), {25, 20, 0}, kNone},
   };
   for (const AdjacentCase& k : cases) {
     SlopeConditions c = Zone(k.zone, k.far);
