@@ -16,6 +16,7 @@
 #include "app/target_cad.h"
 #include "cad/cad_operations.h"
 #include "compliance/check_drawing.h"
+#include "compliance/slopes_drawing.h"
 #include "geometry/point_ops.h"
 #include "geometry/sun_position.h"
 #include "vorn/version.h"
@@ -63,6 +64,7 @@ struct TForm1::Parts {
   TTargetCADForm targetCad;
   StudyResults results;
   std::optional<ShadowCheckReport> lastShadowCheck;
+  std::optional<SlopeCheckReport> lastSlopeCheck;
   ShellBridge bridge;
 };
 
@@ -73,6 +75,7 @@ TForm1::TForm1(Shell& shell, DataFolders folders, CadEnvironment cad)
       parts_(new Parts(*this, shell, std::move(folders))),
       results(parts_->results),
       LastShadowCheck(parts_->lastShadowCheck),
+      LastSlopeCheck(parts_->lastSlopeCheck),
       TargetCADForm(parts_->targetCad),
       shell_(shell),
       cad_(cad) {

@@ -39,6 +39,7 @@ class IniFile;
 class Shell;
 class TTargetCADForm;
 struct ShadowCheckReport;
+struct SlopeCheckReport;
 struct StudyResults;
 
 inline constexpr std::string_view kApplicationTitle = "Vorn2023";
@@ -159,6 +160,8 @@ class TForm1 : public WindowControls,
   StudyResults& results;
   // What the last shadow regulation check found; empty until one completed.
   std::optional<ShadowCheckReport>& LastShadowCheck;
+  // What the last slope check found; empty until one completed.
+  std::optional<SlopeCheckReport>& LastSlopeCheck;
 
   TTargetCADForm& TargetCADForm;
   // Retries calls that a busy CAD rejects; registered from start-up to shut-down.
