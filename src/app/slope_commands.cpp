@@ -73,6 +73,7 @@ std::string SlopeVerdictMessage(const SlopeCheckReport& report) {
 }
 
 void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
+  const TForm1::CommandScope command(form);
   form.LastSlopeCheck.reset();
   if (form.workspace.BuildingEdges.empty()) {
     form.Refuse(kNoBuilding);

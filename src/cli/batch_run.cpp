@@ -13,25 +13,27 @@
 #include "app/file_io.h"
 #include "app/ini_file.h"
 #include "app/main_form.h"
+#include "app/number_box.h"
 #include "app/settings_file.h"
 #include "app/shell.h"
+#include "app/sky_commands.h"
+#include "app/slope_commands.h"
 #include "app/target_cad.h"
+#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
+#include "cad/diagram_insertion.h"
 #include "cad/host/drawing_host.h"
 #include "cad/host/drawing_svg.h"
 #include "cad/host/scripted_interaction.h"
 #include "cli/batch_report.h"
 #include "cli/point_source.h"
 #include "compliance/check_drawing.h"
+#include "compliance/relieved_boundary.h"
+#include "compliance/slopes_drawing.h"
 #include "dxf/ascii_case.h"
 #include "dxf/dxf_document.h"
 #include "dxf/file_replace.h"
 #include "dxf/number_format.h"
-#include "compliance/relieved_boundary.h"
-#include "app/number_box.h"
-#include "app/sky_commands.h"
-#include "app/undo_marked_document.h"
-#include "cad/diagram_insertion.h"
 #include "shadows/deemed_boundary.h"
 #include "shadows/hourly_diagram.h"
 #include "shadows/sun_table.h"
@@ -419,6 +421,66 @@ bool RunShadowCheck(BatchContext& c) {
   return true;
 }
 
+// The height limits by slope: the site and the roads picked as the shadow check picks them,
+// the zone and its designations from the options, true north and the text height from the
+// settings. The verdict per slope goes to standard output and, with --report, the JSON with
+// the probed limits into the report; either verdict is a result, not a failure.
+bool RunSlopes(BatchContext& c) {
+  const BatchOptions& o = c.options;
+  const BatchOptions::Slopes& s = o.slopes;
+  const auto site = SiteHandles(c, "slopes");
+  if (!site || !PickBuilding(c, "slopes")) return false;
+  TForm1& f = c.form;
+  SlopeRequest request;
+  SlopeConditions& conditions = request.conditions;
+  conditions.zone = FindSlopeZone(s.zone);
+  conditions.farPercent = s.farPercent.value_or(0.0);
+  conditions.adjacentDesignated25 = s.adjacent25;
+  conditions.designatedRoadArea = s.designatedRoad;
+  conditions.unzonedRoadSlope = s.roadSlope.value_or(1.25);
+  conditions.absoluteHeight = s.absoluteHeight.value_or(10.0);
+  conditions.shadowOrdinance = s.shadowOrdinance;
+  conditions.roadLevel = s.roadLevel;
+  if (!f.RunCommand([&] {
+        conditions.trueNorthDegrees = BoxToDouble(f.Edit12);
+        request.textHeight = BoxToDouble(f.Edit38);
+      })) {
+    return false;
+  }
+  for (const BatchOptions::Road& road : o.roads) {
+    request.roads.push_back({road.widthMetres, road.beyondMetres.value_or(0.0)});
+  }
+  for (const TAcadPointXY& p : s.probes) request.probes.push_back({p.x, p.y, 0.0});
+  c.user.SelectHandles(*site);
+  for (const BatchOptions::Road& road : o.roads) {
+    c.user.Point({road.nearSide.x, road.nearSide.y, 0.0});
+  }
+  RunSlopeCheck(f, request);
+  if (!f.LastSlopeCheck) {
+    if (f.lastOutcome.Completed()) c.err << "vorn-batch: slopes: the check did not complete\n";
+    return false;
+  }
+  const SlopeCheckReport& report = *f.LastSlopeCheck;
+  if (c.out != nullptr) {
+    *c.out << "slopes: " << (report.result.fits ? "OK" : "NG") << "\n";
+    for (const SlopeCheck& check : report.result.checks) {
+      *c.out << "  " << SlopeKindName(check.slope)
+             << (check.region.empty() ? "" : " " + check.region) << ": "
+             << (check.fits ? "OK" : "NG overreach " + FormatFixed(check.overreach, 3) + " m")
+             << "\n";
+    }
+    if (const auto absolute = report.envelope.AbsoluteLimit()) {
+      *c.out << "  absolute " << FormatGeneral(*absolute) << " m: "
+             << (report.result.absoluteFits
+                     ? std::string("OK")
+                     : "NG overreach " + FormatFixed(report.result.absoluteOverreach, 3) + " m")
+             << "\n";
+    }
+  }
+  c.jsonReport = SlopeCheckJson(report);
+  return true;
+}
+
 // The handle of the wall line: the one given, or the first LINE on the given layer.
 std::optional<std::string> WallHandle(const BatchContext& c) {
   const BatchOptions& o = c.options;
@@ -577,13 +639,20 @@ bool StandardTimeHasADay(const IniFile& settings, std::ostream& err) {
 using BatchCommand = std::function<bool(BatchContext&)>;
 
 const std::map<std::string, BatchCommand>& Commands() {
-  static const std::map<std::string, BatchCommand> kCommands = {
-      {"hourly", RunHourly},     {"isochrones", RunIsochrones},
-      {"points", RunPoints},     {"annotate", RunAnnotate},
-      {"sky-points", RunSkyPoints}, {"sky", RunSky},  {"sky-draw", RunSkyDraw},
-      {"sky-pick", RunSkyPick},  {"wall", RunWall},
-      {"boundary", RunBoundary}, {"preview", RunPreview},
-      {"sun", RunSun},           {"shadow-check", RunShadowCheck}};
+  static const std::map<std::string, BatchCommand> kCommands = {{"hourly", RunHourly},
+                                                                {"isochrones", RunIsochrones},
+                                                                {"points", RunPoints},
+                                                                {"annotate", RunAnnotate},
+                                                                {"sky-points", RunSkyPoints},
+                                                                {"sky", RunSky},
+                                                                {"sky-draw", RunSkyDraw},
+                                                                {"sky-pick", RunSkyPick},
+                                                                {"wall", RunWall},
+                                                                {"boundary", RunBoundary},
+                                                                {"preview", RunPreview},
+                                                                {"sun", RunSun},
+                                                                {"shadow-check", RunShadowCheck},
+                                                                {"slopes", RunSlopes}};
   return kCommands;
 }
 

@@ -108,7 +108,11 @@ std::vector<std::string> SlopeSummaryLines(const SlopeCheckReport& report, Slope
   if (kind == SlopeKind::kRoad) {
     title += " 適用距離 " + FormatGeneral(e.RoadValues().applicationDistance) + "m 勾配 " +
              FormatGeneral(e.RoadValues().slope);
-    if (e.RoadValues().wideRoadStep) title += "（幅員12m以上: 1.25(W+2s)から1.5）";
+    double widest = 0.0;
+    for (const SlopeRoad& road : e.Site().roads) widest = std::max(widest, road.width);
+    if (e.RoadValues().wideRoadStep && e.RoadValues().slope == 1.25 && widest >= 12.0) {
+      title += "（幅員12m以上: 1.25(W+2s)から1.5）";
+    }
   } else if (kind == SlopeKind::kAdjacent) {
     title += " " + FormatGeneral(e.AdjacentBase()) + "m + " + FormatGeneral(e.AdjacentRise());
   } else {
