@@ -92,6 +92,7 @@ class TForm1 : public WindowControls,
                public Settei1Page,
                public Settei2Page,
                public Tenku3Page,
+               public ShasenPage,
                public FormMenus {
  public:
   // The shell and the CAD environment must outlive the form.
@@ -313,6 +314,7 @@ class TForm1 : public WindowControls,
   void DrawDeemedBoundary();  // the deemed boundary's body
   // The shadow regulation check (check_commands.cpp).
   void Button29Click();
+  void Button30Click();  // the slope check
   void ComboBox2Change();
   void Button21Click();
   void Button22Click();
@@ -353,6 +355,7 @@ class TForm1 : public WindowControls,
   void BuildPageTenku2();
   void BuildPageSettei();
   void BuildPageTenku3();
+  void BuildPageShasen();
   void Edit26Enter();
   void MirrorAreaChoice(int itemIndex);
   void SetCommandSet(bool enabled);

@@ -8,6 +8,7 @@
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
+#include "app/number_box.h"
 #include "app/shell.h"
 #include "app/site_selection.h"
 #include "app/undo_marked_document.h"
@@ -29,6 +30,27 @@ inline constexpr const char* kNoSite = "敷地の輪郭を作成できません�
 inline constexpr const char* kNoRoad = "前面道路を指定して下さい．";
 inline constexpr const char* kSlopeFailed = "斜線制限の検討に失敗しました．";
 inline constexpr const char* kSlopeInsertWord = "-INsERT";
+inline constexpr const char* kWidthsFormat =
+    "前面道路の幅員は正の数（m）をカンマで区切って指定して下さい．";
+inline constexpr const char* kBeyondFormat =
+    "公園等の幅は 0 以上の数（m）を道路の順にカンマで区切って指定して下さい．";
+
+// "6,4.5": the numbers of a box, each at least `least` (above it when `strictly`); empty text,
+// none. Throws RangeError with `message` otherwise.
+std::vector<double> CommaMetres(const std::string& text, double least, bool strictly,
+                                const char* message) {
+  std::vector<double> numbers;
+  if (text.empty()) return numbers;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::optional<double> v = ParseDouble(text.substr(start, comma - start));
+    if (!v || *v < least || (strictly && *v == least) || !(*v < 1e6)) throw RangeError(message);
+    numbers.push_back(*v);
+    start = comma + 1;
+  }
+  return numbers;
+}
 
 std::vector<TAcadPoint> InMetres(const std::vector<TAcadPoint>& points) {
   std::vector<TAcadPoint> out;
@@ -141,6 +163,38 @@ void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
   form.shell().RestoreMainWindow();
   session.CloseLeftOpen();
   if (form.LastSlopeCheck) form.ShowMessage(SlopeVerdictMessage(*form.LastSlopeCheck));
+}
+
+void TForm1::Button30Click() {
+  // Every box is read before the CAD is touched.
+  SlopeRequest request;
+  if (!RunCommand([&] {
+        SlopeConditions& c = request.conditions;
+        const int zone = ComboBox3.ItemIndex;
+        if (zone >= 0 && zone < static_cast<int>(SlopeZoneTable().size())) {
+          c.zone = &SlopeZoneTable()[static_cast<std::size_t>(zone)];
+        }
+        c.farPercent = BoxToDouble(Edit52);
+        c.adjacentDesignated25 = CheckBox15.Checked;
+        c.designatedRoadArea = CheckBox16.Checked;
+        c.shadowOrdinance = CheckBox17.Checked;
+        c.unzonedRoadSlope = RadioGroup9.ItemIndex == 1 ? 1.5 : 1.25;
+        c.absoluteHeight = RadioGroup10.ItemIndex == 1 ? 12.0 : 10.0;
+        c.roadLevel = BoxToDouble(Edit55);
+        c.trueNorthDegrees = BoxToDouble(Edit12);
+        request.textHeight = BoxToDouble(Edit38);
+        const std::vector<double> widths = CommaMetres(Edit53.Text, 0.0, true, kWidthsFormat);
+        const std::vector<double> beyond = CommaMetres(Edit54.Text, 0.0, false, kBeyondFormat);
+        if (beyond.size() > widths.size()) throw RangeError(kBeyondFormat);
+        for (std::size_t j = 0; j < widths.size(); ++j) {
+          request.roads.push_back({widths[j], j < beyond.size() ? beyond[j] : 0.0});
+        }
+      })) {
+    return;
+  }
+  Label31.Caption.clear();
+  RunSlopeCheck(*this, request);
+  if (LastSlopeCheck) Label31.Caption = "判定: " + SlopeVerdict(*LastSlopeCheck);
 }
 
 }  // namespace vorn

@@ -34,24 +34,24 @@ std::vector<SlopeZone> MakeZones() {
   const RoadSlopeRow* five = &rows[3];
   using A = AdjacentClass;
   using N = NorthClass;
-  // name, short, 別表第三 row, 法52条2項 factor, adjacent, north, 法55条, 法56条3項, 備考三
+  // name, short, 別表第三 row, 法52条2項 tenths, adjacent, north, 法55条, 法56条3項, 備考三
   return {
-      {"第一種低層住居専用地域", "一低層", one, 0.4, A::kNone, N::kLowRise, true, false, false},
-      {"第二種低層住居専用地域", "二低層", one, 0.4, A::kNone, N::kLowRise, true, false, false},
-      {"田園住居地域", "田園住居", one, 0.4, A::kNone, N::kLowRise, true, false, false},
-      {"第一種中高層住居専用地域", "一中高層", one, 0.4, A::kResidential, N::kMidHigh, false, true,
+      {"第一種低層住居専用地域", "一低層", one, 4, A::kNone, N::kLowRise, true, false, false},
+      {"第二種低層住居専用地域", "二低層", one, 4, A::kNone, N::kLowRise, true, false, false},
+      {"田園住居地域", "田園住居", one, 4, A::kNone, N::kLowRise, true, false, false},
+      {"第一種中高層住居専用地域", "一中高層", one, 4, A::kResidential, N::kMidHigh, false, true,
        true},
-      {"第二種中高層住居専用地域", "二中高層", one, 0.4, A::kResidential, N::kMidHigh, false, true,
+      {"第二種中高層住居専用地域", "二中高層", one, 4, A::kResidential, N::kMidHigh, false, true,
        true},
-      {"第一種住居地域", "一住居", one, 0.4, A::kResidential, N::kNone, false, true, true},
-      {"第二種住居地域", "二住居", one, 0.4, A::kResidential, N::kNone, false, true, true},
-      {"準住居地域", "準住居", one, 0.4, A::kResidential, N::kNone, false, true, true},
-      {"近隣商業地域", "近商", two, 0.6, A::kCommercial, N::kNone, false, false, false},
-      {"商業地域", "商業", two, 0.6, A::kCommercial, N::kNone, false, false, false},
-      {"準工業地域", "準工", three, 0.6, A::kCommercial, N::kNone, false, false, false},
-      {"工業地域", "工業", three, 0.6, A::kCommercial, N::kNone, false, false, false},
-      {"工業専用地域", "工専", three, 0.6, A::kCommercial, N::kNone, false, false, false},
-      {"指定なし", "指定なし", five, 0.6, A::kUnzoned, N::kNone, false, false, false},
+      {"第一種住居地域", "一住居", one, 4, A::kResidential, N::kNone, false, true, true},
+      {"第二種住居地域", "二住居", one, 4, A::kResidential, N::kNone, false, true, true},
+      {"準住居地域", "準住居", one, 4, A::kResidential, N::kNone, false, true, true},
+      {"近隣商業地域", "近商", two, 6, A::kCommercial, N::kNone, false, false, false},
+      {"商業地域", "商業", two, 6, A::kCommercial, N::kNone, false, false, false},
+      {"準工業地域", "準工", three, 6, A::kCommercial, N::kNone, false, false, false},
+      {"工業地域", "工業", three, 6, A::kCommercial, N::kNone, false, false, false},
+      {"工業専用地域", "工専", three, 6, A::kCommercial, N::kNone, false, false, false},
+      {"指定なし", "指定なし", five, 6, A::kUnzoned, N::kNone, false, false, false},
   };
 }
 
@@ -259,7 +259,8 @@ double AppliedFarPercent(const SlopeConditions& c, const SlopeSite& site) {
   double widest = 0.0;
   for (const SlopeRoad& road : site.roads) widest = std::max(widest, road.width);
   if (site.roads.empty() || widest >= 12.0 || c.zone == nullptr) return c.farPercent;
-  return std::min(c.farPercent, widest * c.zone->roadWidthFactor * 100.0);
+  // In tenths, so that a 6 m road's 240 % is 240 and not a hair above it.
+  return std::min(c.farPercent, widest * c.zone->roadWidthTenths * 10.0);
 }
 
 RoadSlopeValues RoadValuesOf(const SlopeConditions& c, const SlopeSite& site) {

@@ -59,7 +59,7 @@ struct SlopeZone {
   std::string name;       // 第一種低層住居専用地域 ... 指定なし
   std::string shortName;  // 一低層 ...
   const RoadSlopeRow* roadRow = nullptr;
-  double roadWidthFactor = 0.4;  // 法52条2項: 容積率 ≤ W × this (W < 12 m)
+  int roadWidthTenths = 4;  // 法52条2項: 容積率 ≤ W × this / 10 (W < 12 m)
   AdjacentClass adjacent = AdjacentClass::kNone;
   NorthClass north = NorthClass::kNone;
   bool absoluteHeight = false;      // 法55条: 10 m or 12 m
