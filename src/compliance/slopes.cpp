@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 #include "compliance/relieved_boundary.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Lengths closer than this are one (metres): far below any drawing's precision.
 constexpr double kTolerance = 1e-9;
-constexpr double kPi = 3.14159265358979323846;
 
 // 別表第三: the (ろ) bands are 以下 their bound, the last one above the one before.
 std::vector<RoadSlopeRow> MakeRoadRows() {
@@ -467,7 +467,7 @@ double SlopeEnvelope::NorthBase() const {
 }
 
 std::optional<double> SlopeEnvelope::NorthDistance(const TAcadPoint& p) const {
-  const double angle = c_.trueNorthDegrees * kPi / 180.0;
+  const double angle = c_.trueNorthDegrees * std::numbers::pi / 180.0;
   const double dx = std::cos(angle), dy = std::sin(angle);
   std::optional<double> bestT, bestDistance;
   for (std::size_t i = 0; i < site_.boundary.size(); ++i) {

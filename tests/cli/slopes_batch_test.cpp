@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ TEST_F(SlopesBatch, AMidHighSiteOnTwoRoadsAboveTheRoadWithTrueNorthTurned) {
   // the north side (65 m; 48 m): the east side faces a road.
   const double adjacent = std::min(31 + 2.5 * (55 + 50), 31 + 2.5 * (65 + 48));
   // North at 110°: the ray climbs 65 m to the north side over 65 / sin 110° of its length.
-  const double north = 10 + 1.25 * (65 / std::sin(110 * M_PI / 180));
+  const double north = 10 + 1.25 * (65 / std::sin(110 * std::numbers::pi / 180));
   EXPECT_NE(json.find("{\"x\": 65000, \"y\": 15000, \"road_m\": " + Fixed3(road) +
                       ", \"adjacent_m\": " + Fixed3(adjacent) + ", \"north_m\": " + Fixed3(north) +
                       ", \"absolute_m\": null, \"limit_m\": " + Fixed3(road) + "}"),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -403,7 +404,8 @@ TEST(AdjacentLimitAt, StartsHigherByTheSetbackOfThePartsAbove20And31Metres) {
 // The distance due true north from p to the rectangle's boundary, north at `degrees`
 // counter-clockwise from +x: the nearest wall the ray reaches.
 double NorthRay(double w, double d, const TAcadPoint& p, double degrees) {
-  const double dx = std::cos(degrees * M_PI / 180.0), dy = std::sin(degrees * M_PI / 180.0);
+  const double dx = std::cos(degrees * std::numbers::pi / 180.0),
+               dy = std::sin(degrees * std::numbers::pi / 180.0);
   double t = 1e30;
   if (dx > 1e-12) t = std::min(t, (w - p.x) / dx);
   if (dx < -1e-12) t = std::min(t, -p.x / dx);
@@ -422,7 +424,7 @@ TEST(NorthLimitAt, MeasuresDueTrueNorth) {
     const double t = NorthRay(30, 20, p, north);
     // Turned 200° from up (290°) the ray leaves through the south side, which faces the road:
     // the distance runs on across the road, 6 m measured square to it.
-    const double across = north == 290.0 ? 6.0 / std::sin(70.0 * M_PI / 180.0) : 0.0;
+    const double across = north == 290.0 ? 6.0 / std::sin(70.0 * std::numbers::pi / 180.0) : 0.0;
     ExpectLimit(e.NorthLimitAt(p), 5 + 1.25 * (t + across), "north " + std::to_string(north));
   }
 }
