@@ -272,6 +272,15 @@ std::vector<LegendEntry> Legend(const std::string& command, const HostDocument& 
     legend.insert(legend.end(), check.begin(), check.end());
     return legend;
   }
+  if (command == "slopes" && form.LastSlopeCheck) {
+    legend.push_back({cad::host::SvgColour(kApplicationLineColour), "道路斜線の適用距離"});
+    for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
+      if (!form.LastSlopeCheck->envelope.HasSlope(kind)) continue;
+      legend.push_back({cad::host::SvgColour(SlopeColour(kind)),
+                        std::string(SlopeKindCaption(kind)) + "を超える部分"});
+    }
+    return legend;
+  }
   if (command == "isochrones") {
     const auto& levels = form.CheckListBox1;
     for (size_t i = 0; i < levels.Items.size() && i < levels.Checked.size(); ++i) {
