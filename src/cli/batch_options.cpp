@@ -8,6 +8,7 @@
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/settings_file.h"
+#include "cli/batch_commands.h"
 #include "compliance/slopes.h"
 #include "geometry/sun_position.h"
 
@@ -297,34 +298,17 @@ std::string ApplySlopeOption(BatchOptions& o, const std::string& option, const s
   return {};
 }
 
-// slopes needs its zone, its ratio, a road and a site; its options need it; the width beyond
-// a road is a slope value only.
+// The slope options without the slopes command, and the width beyond a road, which is a slope
+// value only.
 std::string CheckSlopeOptions(const BatchOptions& o) {
   const BatchOptions::Slopes& s = o.slopes;
-  const bool runs = Runs(o, "slopes");
-  if (!runs && !s.given.empty()) return s.given.front() + " is an option of the slopes command";
+  if (!Runs(o, "slopes") && !s.given.empty()) {
+    return s.given.front() + " is an option of the slopes command";
+  }
   const bool beyond = std::any_of(o.roads.begin(), o.roads.end(),
                                   [](const BatchOptions::Road& r) { return r.beyondMetres; });
   if (beyond && Runs(o, "shadow-check")) {
     return "shadow-check takes --road X,Y,W; the width beyond (P) is for slopes";
-  }
-  if (!runs) return {};
-  if (s.zone.empty()) return "slopes needs --zone NAME (the zone's Japanese name, or 指定なし)";
-  if (!s.farPercent) return "slopes needs --far PERCENT (the designated floor area ratio)";
-  if (o.roads.empty()) return "slopes needs a front road: --road X,Y,W[,P]";
-  if (o.siteLayers.empty() && o.siteHandles.empty()) {
-    return "slopes needs the site: --site-layer NAME or --site-handle H";
-  }
-  const SlopeZone& zone = *FindSlopeZone(s.zone);
-  if (s.roadSlope && zone.adjacent != AdjacentClass::kUnzoned) {
-    return "--road-slope is for areas without a zone (指定なし)";
-  }
-  if (s.absoluteHeight && !zone.absoluteHeight) {
-    return "--absolute-height applies in the low-rise residential zones and 田園住居地域 only";
-  }
-  if (s.shadowOrdinance && zone.north != NorthClass::kMidHigh) {
-    return "--shadow-ordinance takes the north slope away in the mid/high-rise residential zones "
-           "only";
   }
   return {};
 }
@@ -432,7 +416,7 @@ std::string ApplyOption(BatchOptions& o, const std::string& option, const std::s
   return {};
 }
 
-// The point commands' options: one source of points, and a place for the annotation.
+// The point commands' options: one source of points.
 std::string CheckPointOptions(const BatchOptions& o) {
   if (!o.pointsFile.empty() && !o.pointsLayer.empty()) {
     return "--points and --points-layer cannot be combined";
@@ -444,7 +428,6 @@ std::string CheckPointOptions(const BatchOptions& o) {
       return std::string(command) + " needs --points FILE.csv or --points-layer NAME";
     }
   }
-  if (Runs(o, "annotate") && !o.at) return "annotate needs --at X,Y";
   return {};
 }
 
@@ -463,11 +446,26 @@ std::string CheckSunOptions(const BatchOptions& o, const std::vector<std::string
 
 }  // namespace
 
-const std::vector<std::string>& KnownCommands() {
-  static const std::vector<std::string> kCommands = {
-      "hourly",   "isochrones", "points",   "annotate", "sky-points", "sky",          "sky-draw",
-      "sky-pick", "wall",       "boundary", "preview",  "sun",        "shadow-check", "slopes"};
-  return kCommands;
+std::string CheckSlopesCommand(const BatchOptions& o) {
+  const BatchOptions::Slopes& s = o.slopes;
+  if (s.zone.empty()) return "slopes needs --zone NAME (the zone's Japanese name, or 指定なし)";
+  if (!s.farPercent) return "slopes needs --far PERCENT (the designated floor area ratio)";
+  if (o.roads.empty()) return "slopes needs a front road: --road X,Y,W[,P]";
+  if (o.siteLayers.empty() && o.siteHandles.empty()) {
+    return "slopes needs the site: --site-layer NAME or --site-handle H";
+  }
+  const SlopeZone& zone = *FindSlopeZone(s.zone);
+  if (s.roadSlope && zone.adjacent != AdjacentClass::kUnzoned) {
+    return "--road-slope is for areas without a zone (指定なし)";
+  }
+  if (s.absoluteHeight && !zone.absoluteHeight) {
+    return "--absolute-height applies in the low-rise residential zones and 田園住居地域 only";
+  }
+  if (s.shadowOrdinance && zone.north != NorthClass::kMidHigh) {
+    return "--shadow-ordinance takes the north slope away in the mid/high-rise residential zones "
+           "only";
+  }
+  return {};
 }
 
 // Text work rather than std::filesystem, so the name keeps the user's separators and its UTF-8
@@ -523,8 +521,7 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
   const bool withDrawing = positional.front() != "sun";
   if (withDrawing) o.drawing = positional.front();
   for (std::size_t i = withDrawing ? 1 : 0; i < positional.size(); ++i) {
-    const auto& known = KnownCommands();
-    if (std::find(known.begin(), known.end(), positional[i]) == known.end()) {
+    if (FindBatchCommand(positional[i]) == nullptr) {
       return {std::nullopt, "unknown command \"" + positional[i] + "\""};
     }
     o.commands.push_back(positional[i]);
@@ -533,9 +530,10 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
     return {std::nullopt, "--building-layer and --building-handle cannot be combined"};
   }
   for (const std::string& command : o.commands) {
-    if (command == "sky-draw" && !o.at) return {std::nullopt, "sky-draw needs --at X,Y"};
-    if (command == "sky-pick" && (!o.at || !o.point)) {
-      return {std::nullopt, "sky-pick needs --point X,Y and --at X,Y"};
+    const BatchCommand& row = *FindBatchCommand(command);
+    if (row.checkOptions == nullptr) continue;
+    if (const std::string problem = row.checkOptions(o); !problem.empty()) {
+      return {std::nullopt, problem};
     }
   }
   if (!withDrawing && o.commands.size() > 1) {

@@ -92,7 +92,6 @@ struct BatchOptions {
 };
 
 // The commands the tool knows, in the order the help lists them.
-const std::vector<std::string>& KnownCommands();
 
 struct ParseResult {
   std::optional<BatchOptions> options;
@@ -102,6 +101,10 @@ struct ParseResult {
 ParseResult ParseBatchArguments(const std::vector<std::string>& args);
 
 std::string UsageText();
+
+// What slopes needs among the options (its zone, its ratio, a road and a site) and what its
+// zone does not allow; empty when it can run.
+std::string CheckSlopesCommand(const BatchOptions& o);
 
 // The output drawing's default path: "site.dxf" gives "site-vorn.dxf" in the same folder.
 std::string DefaultOutputPath(const std::string& drawing);
