@@ -62,8 +62,22 @@ struct BatchOptions {
   struct Road {
     TAcadPointXY nearSide;  // the site side nearest to it faces the road
     double widthMetres = 0.0;
+    std::optional<double> beyondMetres;  // slopes: park, plaza or water beyond it (X,Y,W,P)
   };
-  std::vector<Road> roads;  // --road X,Y,W (repeatable)
+  std::vector<Road> roads;  // --road X,Y,W[,P] (repeatable)
+  // The height limits by slope (slopes).
+  struct Slopes {
+    std::string zone;                      // --zone: the zone's Japanese name, or 指定なし
+    std::optional<double> farPercent;      // --far: the designated 容積率
+    double roadLevel = 0.0;                // --road-level: the roads' centre against the ground
+    bool adjacent25 = false;               // --adjacent-slope 2.5
+    bool designatedRoad = false;           // --designated-road (別表第三備考三)
+    std::optional<double> roadSlope;       // --road-slope 1.25|1.5 where no zone is designated
+    std::optional<double> absoluteHeight;  // --absolute-height 10|12
+    bool shadowOrdinance = false;          // --shadow-ordinance
+    std::vector<TAcadPointXY> probes;      // --probe X,Y (repeatable)
+    std::vector<std::string> given;        // the slope options named, for the checks
+  } slopes;
   // sky-points: the line and the rule of the measurement points (values as typed, checked).
   struct SkyPoints {
     std::vector<double> line;             // --line X1,Y1,X2,Y2
@@ -87,6 +101,10 @@ struct ParseResult {
 ParseResult ParseBatchArguments(const std::vector<std::string>& args);
 
 std::string UsageText();
+
+// What slopes needs among the options (its zone, its ratio, a road and a site) and what its
+// zone does not allow; empty when it can run.
+std::string CheckSlopesCommand(const BatchOptions& o);
 
 // The output drawing's default path: "site.dxf" gives "site-vorn.dxf" in the same folder.
 std::string DefaultOutputPath(const std::string& drawing);

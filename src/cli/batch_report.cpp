@@ -17,6 +17,7 @@
 #include "cli/batch_commands.h"
 #include "compliance/check_drawing.h"
 #include "compliance/relieved_boundary.h"
+#include "compliance/slopes_drawing.h"
 #include "dxf/number_format.h"
 #include "isochrones/isochrone_lines.h"
 #include "report/report_figure.h"
@@ -153,7 +154,12 @@ std::vector<TitleEntry> TitleBlock(const std::string& command, const BatchOption
   if (command == "shadow-check" && form.LastShadowCheck) {
     const auto check = ShadowCheckTitle(*form.LastShadowCheck, form);
     block.insert(block.end(), check.begin(), check.end());
-  } else if (command != "sun") {
+  } else if (command == "slopes" && form.LastSlopeCheck) {
+    const SlopeEnvelope& e = form.LastSlopeCheck->envelope;
+    block.push_back({"用途地域", e.Conditions().zone->name});
+    block.push_back({"容積率", "指定 " + FormatGeneral(e.Conditions().farPercent) + "% 適用 " +
+                                   FormatGeneral(e.FarApplied()) + "%"});
+  } else if (command != "sun" && command != "slopes") {
     block.push_back({"測定面の高さ", PlaneText(command, form)});
   }
   if (ratio > 0) block.push_back({"縮尺", "1/" + std::to_string(ratio) + "（A3）"});
@@ -220,7 +226,7 @@ std::vector<LegendEntry> ShadowCheckLegend(const ShadowCheckResult& result) {
 void LeaveOutDrawnVerdicts(const std::string& command, const HostDocument& document,
                            const BatchOptions& o, SheetParts& parts) {
   const bool skyVerdict = command == "sky" && !o.conformingLayer.empty();
-  if (!skyVerdict && command != "shadow-check") return;
+  if (!skyVerdict && command != "shadow-check" && command != "slopes") return;
   for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
     if (skyVerdict || std::holds_alternative<dxf::Text>(document.modelSpace[i].entity.data)) {
       parts.added[i] = false;
@@ -246,6 +252,15 @@ std::vector<LegendEntry> Legend(const std::string& command, const HostDocument& 
   if (command == "shadow-check" && form.LastShadowCheck) {
     const auto check = ShadowCheckLegend(form.LastShadowCheck->result);
     legend.insert(legend.end(), check.begin(), check.end());
+    return legend;
+  }
+  if (command == "slopes" && form.LastSlopeCheck) {
+    legend.push_back({cad::host::SvgColour(kApplicationLineColour), "道路斜線の適用距離"});
+    for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
+      if (!form.LastSlopeCheck->envelope.HasSlope(kind)) continue;
+      legend.push_back({cad::host::SvgColour(SlopeColour(kind)),
+                        std::string(SlopeKindCaption(kind)) + "を超える部分"});
+    }
     return legend;
   }
   if (command == "isochrones") {
@@ -297,6 +312,41 @@ report::ReportTable ShadowCheckTable(const ShadowCheckResult& result) {
   return table;
 }
 
+// Each slope's check per region, and the limits at the probed points, in the numbers --report
+// writes.
+std::vector<report::ReportTable> SlopeTables(const SlopeCheckReport& check) {
+  report::ReportTable checks{"斜線制限の判定", {"斜線", "区域", "超過（m）", "判定"}, {}};
+  for (const SlopeCheck& c : check.result.checks) {
+    checks.rows.push_back({Cell(SlopeKindCaption(c.slope)),
+                           Cell(c.region.empty() ? "—" : "令132条" + c.region),
+                           Cell(FormatFixed(c.overreach, 3)), report::Verdict(c.fits)});
+  }
+  if (const auto absolute = check.envelope.AbsoluteLimit()) {
+    checks.rows.push_back({Cell("絶対高さ " + FormatGeneral(*absolute) + " m"), Cell("—"),
+                           Cell(FormatFixed(check.result.absoluteOverreach, 3)),
+                           report::Verdict(check.result.absoluteFits)});
+  }
+  report::ReportCell overall = report::Verdict(check.result.fits);
+  overall.text = SlopeVerdict(check);
+  checks.rows.push_back({Cell("総合判定"), Cell(""), Cell(""), overall});
+  std::vector<report::ReportTable> tables = {checks};
+  if (check.probes.empty()) return tables;
+  const auto metres = [](const std::optional<double>& v) {
+    return Cell(v ? FormatFixed(*v, 3) : "—");
+  };
+  report::ReportTable probes{
+      "点の高さの限度（m）",
+      {"X座標", "Y座標", "道路斜線", "隣地斜線", "北側斜線", "絶対高さ", "限度"},
+      {}};
+  for (const SlopeProbe& p : check.probes) {
+    probes.rows.push_back({Cell(FormatGeneral(p.at.x)), Cell(FormatGeneral(p.at.y)), metres(p.road),
+                           metres(p.adjacent), metres(p.north), metres(p.absolute),
+                           metres(p.lowest)});
+  }
+  tables.push_back(probes);
+  return tables;
+}
+
 // The planned against the conforming building per point, in the numbers --verdict writes, then
 // the overall verdict and the point closest to failing.
 std::vector<report::ReportTable> SkyVerdictTables(const SkyVerdict& verdict) {
@@ -346,6 +396,10 @@ void AddResults(report::ReportSection& section, const std::string& command, cons
     }
   } else if (command == "shadow-check" && form.LastShadowCheck) {
     section.tables.push_back(ShadowCheckTable(form.LastShadowCheck->result));
+  } else if (command == "slopes" && form.LastSlopeCheck) {
+    for (report::ReportTable& table : SlopeTables(*form.LastSlopeCheck)) {
+      section.tables.push_back(std::move(table));
+    }
   } else if (command == "isochrones") {
     report::ReportTable table{"計算の条件と所要時間", {"項目", "値"}, {}};
     const IsochroneOutcome& run = form.results.isochrones;

@@ -17,6 +17,7 @@
 #include "app/settings_file.h"
 #include "app/shell.h"
 #include "app/sky_commands.h"
+#include "app/slope_commands.h"
 #include "app/sun_table_command.h"
 #include "app/target_cad.h"
 #include "cad/cad_operations.h"
@@ -29,6 +30,7 @@
 #include "cli/point_source.h"
 #include "compliance/check_drawing.h"
 #include "compliance/relieved_boundary.h"
+#include "compliance/slopes_drawing.h"
 #include "dxf/ascii_case.h"
 #include "dxf/dxf_document.h"
 #include "dxf/file_replace.h"
@@ -446,6 +448,67 @@ RunOutcome RunShadowCheck(BatchContext& c) {
   return RunOutcome{};
 }
 
+// The height limits by slope: the site and the roads picked as the shadow check picks them,
+// the zone and its designations from the options, true north and the text height from the
+// settings. The verdict per slope goes to standard output and, with --report, the JSON with
+// the probed limits into the report; either verdict is a result, not a failure.
+RunOutcome RunSlopes(BatchContext& c) {
+  const BatchOptions& o = c.options;
+  const BatchOptions::Slopes& s = o.slopes;
+  const auto site = SiteHandles(c, "slopes");
+  if (!site || !PickBuilding(c, "slopes")) return NotDone(c);
+  TForm1& f = c.form;
+  SlopeRequest request;
+  SlopeConditions& conditions = request.conditions;
+  conditions.zone = FindSlopeZone(s.zone);
+  conditions.farPercent = s.farPercent.value_or(0.0);
+  conditions.adjacentDesignated25 = s.adjacent25;
+  conditions.designatedRoadArea = s.designatedRoad;
+  conditions.unzonedRoadSlope = s.roadSlope.value_or(1.25);
+  conditions.absoluteHeight = s.absoluteHeight.value_or(10.0);
+  conditions.shadowOrdinance = s.shadowOrdinance;
+  conditions.roadLevel = s.roadLevel;
+  if (!f.RunCommand([&] {
+        conditions.trueNorthDegrees = BoxToDouble(f.Edit12);
+        request.textHeight = BoxToDouble(f.Edit38);
+      })) {
+    return NotDone(c);
+  }
+  for (const BatchOptions::Road& road : o.roads) {
+    request.roads.push_back({road.widthMetres, road.beyondMetres.value_or(0.0)});
+  }
+  for (const TAcadPointXY& p : s.probes) request.probes.push_back({p.x, p.y, 0.0});
+  c.user.SelectHandles(*site);
+  for (const BatchOptions::Road& road : o.roads) {
+    c.user.Point({road.nearSide.x, road.nearSide.y, 0.0});
+  }
+  RunSlopeCheck(f, request);
+  if (FailedOrStopped(LastOutcome(c))) return LastOutcome(c);
+  if (!f.LastSlopeCheck) {
+    if (LastOutcome(c).Completed()) c.err << "vorn-batch: slopes: the check did not complete\n";
+    return NotDone(c);
+  }
+  const SlopeCheckReport& report = *f.LastSlopeCheck;
+  if (c.out != nullptr) {
+    *c.out << "slopes: " << (report.result.fits ? "OK" : "NG") << "\n";
+    for (const SlopeCheck& check : report.result.checks) {
+      *c.out << "  " << SlopeKindName(check.slope)
+             << (check.region.empty() ? "" : " " + check.region) << ": "
+             << (check.fits ? "OK" : "NG overreach " + FormatFixed(check.overreach, 3) + " m")
+             << "\n";
+    }
+    if (const auto absolute = report.envelope.AbsoluteLimit()) {
+      *c.out << "  absolute " << FormatGeneral(*absolute) << " m: "
+             << (report.result.absoluteFits
+                     ? std::string("OK")
+                     : "NG overreach " + FormatFixed(report.result.absoluteOverreach, 3) + " m")
+             << "\n";
+    }
+  }
+  c.jsonReport = SlopeCheckJson(report);
+  return RunOutcome{};
+}
+
 // The handle of the wall line: the one given, or the first LINE on the given layer.
 std::optional<std::string> WallHandle(const BatchContext& c) {
   const BatchOptions& o = c.options;
@@ -608,6 +671,7 @@ const std::vector<BatchCommand>& BatchCommands() {
       {"preview", "建物の確認図", false, true, nullptr, RunPreview},
       {"sun", "日影倍率表", true, true, nullptr, RunSun},
       {"shadow-check", "日影規制の検討", false, false, nullptr, RunShadowCheck},
+      {"slopes", "斜線制限の検討", false, false, CheckSlopesCommand, RunSlopes},
   };
   return kCommands;
 }

@@ -52,6 +52,10 @@ const std::vector<CommandRun>& CommandRuns() {
       {"sun", {"sun", "--hours", "8-16/2", "--dxf", "--at", "10000,-30000"}, false},
       {"shadow-check",
        {"shadow-check", "--building-layer", "建物", "--site-layer", "敷地", "--limits", "4,2.5"}},
+      {"slopes",
+       {"slopes", "--building-layer", "建物", "--site-layer", "敷地", "--zone",
+        "第一種中高層住居専用地域", "--far", "400", "--road", "50000,10000,6"},
+       false},
   };
   return runs;
 }
