@@ -140,9 +140,9 @@ struct ShasenPage {
   TGroupBox GroupBoxYouto, GroupBoxDouro;
   TComboBox ComboBox3;       // the zone (用途地域), or 指定なし
   TEdit Edit52;              // the designated 容積率, %
-  TCheckBox CheckBox15;      // the adjacent slope 2.5 designated
-  TCheckBox CheckBox16;      // an area designated under 別表第三備考三
-  TCheckBox CheckBox17;      // a shadow ordinance applies (no north slope in 中高層)
+  TCheckBox CheckBox16;      // the adjacent slope 2.5 designated
+  TCheckBox CheckBox17;      // an area designated under 別表第三備考三
+  TCheckBox CheckBox18;      // a shadow ordinance applies (no north slope in 中高層)
   TRadioGroup RadioGroup9;   // the road slope where no zone is designated: 1.25, 1.5
   TRadioGroup RadioGroup10;  // the absolute height: 10 m, 12 m
   TEdit Edit53;              // the front roads' widths "W1,W2,...", m

@@ -127,9 +127,9 @@ void TForm1::BuildPageTouji() {
   }
   CheckListBox1.Checked.assign(14, false);
   RadioGroup5 = Seconds("評価時間");
-  CheckBox15 = TCheckBox{"精密 (追跡法)",
-                         "等時間線を正確な日影時間から追跡して作成（評価時間は使わない）", false,
-                         true};
+  CheckBox15 =
+      TCheckBox{"精密 (追跡法)", "等時間線を正確な日影時間から追跡して作成（評価時間は使わない）",
+                false, true};
   Button6 = Off("等時間日影", "等時間日影図を作成");
   GroupBoxHekimen.Caption = "壁面/壁面等時間";
   CheckBox4 = TCheckBox{"壁線上に描く", {}, false, true};
@@ -213,10 +213,10 @@ void TForm1::BuildPageShasen() {
   ComboBox3.DropDownCount = 14;
   Edit52 = Text("200");
   Edit52.Hint = "指定容積率（%）";
-  CheckBox15 = TCheckBox{"隣地斜線 2.5", "隣地斜線の勾配 2.5 の区域（31m + 2.5）", false, true};
-  CheckBox16 =
-      TCheckBox{"別表第三備考三", "道路斜線の適用距離と勾配が読み替えられる区域", false, true};
+  CheckBox16 = TCheckBox{"隣地斜線 2.5", "隣地斜線の勾配 2.5 の区域（31m + 2.5）", false, true};
   CheckBox17 =
+      TCheckBox{"別表第三備考三", "道路斜線の適用距離と勾配が読み替えられる区域", false, true};
+  CheckBox18 =
       TCheckBox{"日影規制条例", "日影規制の対象区域（中高層住専に北側斜線なし）", false, true};
   RadioGroup9 = TRadioGroup{"指定なしの道路勾配", {"1.25", "1.5"}, 2, 0, true};
   RadioGroup10 = TRadioGroup{"絶対高さ", {"10m", "12m"}, 2, 0, true};

@@ -129,9 +129,9 @@ constexpr std::array kSettings = {
     // The slope check's boxes (page "斜線").
     Combo("Shasen", "Youto", &TForm1::ComboBox3),
     Str("Shasen", "Youseki", &TForm1::Edit52, "200"),
-    Flag("Shasen", "Rinchi", &TForm1::CheckBox15, false),
-    Flag("Shasen", "Bikou", &TForm1::CheckBox16, false),
-    Flag("Shasen", "Jourei", &TForm1::CheckBox17, false),
+    Flag("Shasen", "Rinchi", &TForm1::CheckBox16, false),
+    Flag("Shasen", "Bikou", &TForm1::CheckBox17, false),
+    Flag("Shasen", "Jourei", &TForm1::CheckBox18, false),
     Radio("Shasen", "Koubai", &TForm1::RadioGroup9, 0),
     Radio("Shasen", "Zettai", &TForm1::RadioGroup10, 0),
     Str("Shasen", "Fukuin", &TForm1::Edit53, ""),

@@ -159,9 +159,9 @@ void TForm1::Button30Click() {
           c.zone = &SlopeZoneTable()[static_cast<std::size_t>(zone)];
         }
         c.farPercent = BoxToDouble(Edit52);
-        c.adjacentDesignated25 = CheckBox15.Checked;
-        c.designatedRoadArea = CheckBox16.Checked;
-        c.shadowOrdinance = CheckBox17.Checked;
+        c.adjacentDesignated25 = CheckBox16.Checked;
+        c.designatedRoadArea = CheckBox17.Checked;
+        c.shadowOrdinance = CheckBox18.Checked;
         c.unzonedRoadSlope = RadioGroup9.ItemIndex == 1 ? 1.5 : 1.25;
         c.absoluteHeight = RadioGroup10.ItemIndex == 1 ? 12.0 : 10.0;
         c.roadLevel = BoxToDouble(Edit55);

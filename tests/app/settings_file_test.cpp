@@ -257,9 +257,9 @@ TEST_F(FormTest, TheSlopeChecksBoxesSurviveARestart) {
     f->ComboBox3.ItemIndex = 4;  // 第二種中高層住居専用地域
     f->ComboBox3.Text = f->ComboBox3.Items[4];
     f->Edit52.Text = "300";
-    f->CheckBox15.Checked = true;
     f->CheckBox16.Checked = true;
     f->CheckBox17.Checked = true;
+    f->CheckBox18.Checked = true;
     f->RadioGroup9.SetItemIndex(1);
     f->RadioGroup10.SetItemIndex(1);
     f->Edit53.Text = "6,4";
@@ -273,9 +273,9 @@ TEST_F(FormTest, TheSlopeChecksBoxesSurviveARestart) {
   auto g = StartForm();
   EXPECT_EQ(g->ComboBox3.Text, "第二種中高層住居専用地域");
   EXPECT_EQ(g->Edit52.Text, "300");
-  EXPECT_TRUE(g->CheckBox15.Checked);
   EXPECT_TRUE(g->CheckBox16.Checked);
   EXPECT_TRUE(g->CheckBox17.Checked);
+  EXPECT_TRUE(g->CheckBox18.Checked);
   EXPECT_EQ(g->RadioGroup9.ItemIndex, 1);
   EXPECT_EQ(g->RadioGroup10.ItemIndex, 1);
   EXPECT_EQ(g->Edit53.Text, "6,4");

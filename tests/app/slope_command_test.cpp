@@ -83,7 +83,7 @@ TEST_F(SlopeCommand, TheSlopePageReadsItsBoxesPicksTheRoadsAndShowsTheVerdict) {
   form->PageControl1.ActivePageIndex = 8;
   form->ComboBox3.ItemIndex = 3;
   form->Edit52.Text = "400";
-  form->CheckBox15.Checked = true;
+  form->CheckBox16.Checked = true;
   form->Edit53.Text = "6,4";
   form->Edit54.Text = "0,3";
   form->Edit55.Text = "-2.4";
