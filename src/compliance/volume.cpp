@@ -24,6 +24,11 @@ constexpr double kSecond = 1.0 / 3600.0;
 // four-minute bracket is under a hundredth of a second.
 constexpr double kCoarseStep = 2.0 / 60.0;
 constexpr int kGoldenSteps = 24;
+// The regulation forbids shade of the limit or more, and the check counts every second with
+// both ends of a shade in: a building exactly at the envelope would shade the line for the limit
+// and one second. Each window is kept lit one second longer at either end, which lowers the
+// envelope by the shadow's movement in a second (about a millimetre).
+constexpr double kWindowMargin = 1.0 / 3600.0;
 
 // An interval of the ray's parameter; empty when leave < enter.
 struct Span {
@@ -177,7 +182,9 @@ ShadowEnvelope::ShadowEnvelope(const std::vector<TAcadPoint>& deemed, const Shad
   for (int b = 0; b < 2; ++b) {
     Band& band = bands_[static_cast<std::size_t>(b)];
     band.distance = (b + 1) * 5.0 * kUnitsPerMetre;
-    band.window = windows[static_cast<std::size_t>(b)];
+    const LitWindow& w = windows[static_cast<std::size_t>(b)];
+    band.window = {std::max(limits.firstHour, w.start - kWindowMargin),
+                   std::min(limits.lastHour, w.end + kWindowMargin)};
     for (const BulgeVertex& v : OutwardOffset(deemed_, band.distance)) band.corners.push_back(v.pt);
     const double span = band.window.end - band.window.start;
     const int steps = std::max(1, static_cast<int>(std::ceil(span / kCoarseStep - 1e-9)));

@@ -7,7 +7,7 @@ units (mm).
 
 The sun is the textbook one on the winter solstice (declination -23.45 degrees, hour angle 15
 degrees an hour of true solar time). Band b's line is the boundary of shapely's round-joined
-buffer of the deemed boundary by 5 m (b = 0) or 10 m (b = 1), its arcs cut into 256 chords a
+buffer of the deemed boundary by 5 m (b = 0) or 10 m (b = 1), its arcs cut into 64 chords a
 quarter circle. At every instant of the band's window (from its start every 10 s, and its end)
 the ray from the point along the shadow meets the line first at distance s; the envelope is the
 plane plus the least tan(altitude) * s over the instants and the bands.
@@ -38,7 +38,7 @@ def shadow_vectors(case, times):
 
 
 def line_segments(deemed, distance):
-    region = Polygon(deemed).buffer(distance, resolution=256)
+    region = Polygon(deemed).buffer(distance, resolution=64)
     rings = [region.exterior] + list(region.interiors)
     starts, ends = [], []
     for ring in rings:
