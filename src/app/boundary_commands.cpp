@@ -12,6 +12,7 @@
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/dxf_document.h"
+#include "geometry/outline_kernel.h"
 #include "shadows/deemed_boundary.h"
 
 namespace vorn {
@@ -41,6 +42,18 @@ bool ReadSite(cad::CadDocument& document, Workspace& ws) {
     EllipsesToLines(ws, kCurveStepDegrees);
   }
   return read;
+}
+
+std::vector<TAcadPoint> SiteOutline(Workspace& ws, RunMonitor& monitor) {
+  std::vector<TAcadPoint> outline;
+  if (ws.AryLine.size() > 2 && PrepareSegments(ws, monitor) && TraceNextOutline(ws, monitor) &&
+      ws.AryLine.size() >= 3) {
+    for (const TLineEnt& s : ws.AryLine) outline.push_back(s.st);
+  }
+  ws.AryArc.clear();
+  ws.AryKeep.clear();
+  ws.AryLine.clear();
+  return outline;
 }
 
 void TForm1::Button19Click() {}  // "線分化" has no action

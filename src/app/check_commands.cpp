@@ -57,20 +57,6 @@ std::vector<double> CommaNumbers(const std::string& text, const char* message) {
   return numbers;
 }
 
-// The site's outline, counter-clockwise, from the segments in AryLine; empty when it could
-// not be traced. Leaves AryArc, AryKeep and AryLine empty.
-std::vector<TAcadPoint> SiteOutline(Workspace& ws, RunMonitor& monitor) {
-  std::vector<TAcadPoint> outline;
-  if (ws.AryLine.size() > 2 && PrepareSegments(ws, monitor) && TraceNextOutline(ws, monitor) &&
-      ws.AryLine.size() >= 3) {
-    for (const TLineEnt& s : ws.AryLine) outline.push_back(s.st);
-  }
-  ws.AryArc.clear();
-  ws.AryKeep.clear();
-  ws.AryLine.clear();
-  return outline;
-}
-
 std::string VerdictMessage(const ShadowCheckResult& result) {
   std::string text = std::string("日影規制 : ") + (result.ok ? kVerdictOk : kVerdictNg);
   for (const LineCheck& line : result.lines) {

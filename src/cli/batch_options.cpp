@@ -161,7 +161,7 @@ bool TakesValue(const std::string& option) {
       "--position-table-at", "--site-layer", "--site-handle", "--wall-handle", "--wall-layer",
       "--view", "--footprint", "--png", "--limits", "--period", "--road", "--line", "--rule",
       "--pitch", "--road-width", "--class", "--prefix", "--conforming-layer", "--margin",
-      "--verdict"};
+      "--verdict", "--window", "--probe"};
   return Shortcuts().count(option) > 0 ||
          std::find(kWithValue.begin(), kWithValue.end(), option) != kWithValue.end();
 }
@@ -298,6 +298,18 @@ std::string ApplyOption(BatchOptions& o, const std::string& option, const std::s
       return "--road expects X,Y,W with numbers and a width above 0, not \"" + value + "\"";
     }
     o.roads.push_back({{*ParseDouble(parts[0]), *ParseDouble(parts[1])}, *ParseDouble(parts[2])});
+  } else if (option == "--window") {
+    const std::vector<std::string> hours = Split(value, ',');
+    if (hours.size() != 2 || !IsNumber(hours[0]) || !IsNumber(hours[1])) {
+      return "--window expects START1,START2 in hours, not \"" + value + "\"";
+    }
+    o.volumeWindow = std::pair{*ParseDouble(hours[0]), *ParseDouble(hours[1])};
+  } else if (option == "--probe") {
+    const std::vector<std::string> xy = Split(value, ',');
+    if (xy.size() != 2 || !IsNumber(xy[0]) || !IsNumber(xy[1])) {
+      return "--probe expects X,Y with numbers, not \"" + value + "\"";
+    }
+    o.probes.push_back({*ParseDouble(xy[0]), *ParseDouble(xy[1])});
   } else if (option == "--png") {
     o.png = value;
   } else if (option == "--work-dir") {
@@ -373,9 +385,8 @@ std::string CheckSunOptions(const BatchOptions& o, const std::vector<std::string
 
 const std::vector<std::string>& KnownCommands() {
   static const std::vector<std::string> kCommands = {
-      "hourly",   "isochrones", "points", "annotate", "sky-points", "sky",
-      "sky-draw", "sky-pick",   "wall",   "boundary", "preview",    "sun",
-      "shadow-check"};
+      "hourly",   "isochrones", "points",   "annotate", "sky-points", "sky",          "sky-draw",
+      "sky-pick", "wall",       "boundary", "preview",  "sun",        "shadow-check", "volume"};
   return kCommands;
 }
 
@@ -457,6 +468,9 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
   if (!o.siteLayers.empty() && !o.siteHandles.empty()) {
     return {std::nullopt, "--site-layer and --site-handle cannot be combined"};
   }
+  if ((o.volumeWindow || !o.probes.empty()) && !Runs(o, "volume")) {
+    return {std::nullopt, "--window and --probe belong to the volume command"};
+  }
   if (!o.wallLayer.empty() && !o.wallHandle.empty()) {
     return {std::nullopt, "--wall-layer and --wall-handle cannot be combined"};
   }
@@ -508,6 +522,11 @@ std::string UsageText() {
          "                          VORN_NICHIEI_NG and the verdict 適合 or 不適合 drawn; prints\n"
          "                          OK or NG and the longest duration beyond each line; the\n"
          "                          exit status does not depend on the verdict\n"
+         "  volume                  the buildable volume (逆日影) of the site of --site-layer or\n"
+         "                          --site-handle under the shadow regulation of --limits,\n"
+         "                          --period, --plane and --road: contours every 1 m on\n"
+         "                          VORN_GYAKU, the wire cage on VORN_GYAKU_3D and a text\n"
+         "                          block; prints the volume and the highest point\n"
          "  (none)                  open the drawing and save it again\n"
          "\n"
          "Options:\n"
@@ -548,6 +567,10 @@ std::string UsageText() {
          "  --road X,Y,W            shadow-check: the site side nearest to X,Y faces a road,\n"
          "                          water or railway W metres wide and is moved out by W/2\n"
          "                          (W - 5 m when W > 10 m) (repeatable)\n"
+         "  --window START1,START2  volume: the hours at which the plane beyond the 5 m and\n"
+         "                          the 10 m line starts to be kept lit (default: the period's\n"
+         "                          start plus half of each limit)\n"
+         "  --probe X,Y             volume: a point whose limits the report lists (repeatable)\n"
          "  --wall-handle H         wall: the picked wall line\n"
          "  --wall-layer NAME       wall: the first LINE on the layer is the wall\n"
          "  --view H,V              preview: turn and tilt in whole degrees (default 315,60)\n"
@@ -562,7 +585,10 @@ std::string UsageText() {
          "  --report FILE           write the result grid as its copy command does; after\n"
          "                          shadow-check its result as JSON: verdict, plane_m,\n"
          "                          period, limits_h and per line distance_m, limit_h,\n"
-         "                          longest_h, at, verdict, overreach_m2, overreach_depth_m\n"
+         "                          longest_h, at, verdict, overreach_m2, overreach_depth_m;\n"
+         "                          after volume: plane_m, period, limits_h, windows,\n"
+         "                          volume_m3, highest_m and per --probe x, y, shadow_m,\n"
+         "                          road_m, adjacent_m, north_m, absolute_m, limit_m\n"
          "  --html FILE.html        write the study report: a printable A3 sheet per command\n"
          "                          with its figure, legend, title block and tables\n"
          "  --line X1,Y1,X2,Y2      sky-points: the line the points stand on\n"

@@ -13,25 +13,26 @@
 #include "app/file_io.h"
 #include "app/ini_file.h"
 #include "app/main_form.h"
+#include "app/number_box.h"
 #include "app/settings_file.h"
 #include "app/shell.h"
+#include "app/sky_commands.h"
 #include "app/target_cad.h"
+#include "app/undo_marked_document.h"
+#include "app/volume_commands.h"
 #include "cad/cad_operations.h"
+#include "cad/diagram_insertion.h"
 #include "cad/host/drawing_host.h"
 #include "cad/host/drawing_svg.h"
 #include "cad/host/scripted_interaction.h"
 #include "cli/batch_report.h"
 #include "cli/point_source.h"
 #include "compliance/check_drawing.h"
+#include "compliance/relieved_boundary.h"
 #include "dxf/ascii_case.h"
 #include "dxf/dxf_document.h"
 #include "dxf/file_replace.h"
 #include "dxf/number_format.h"
-#include "compliance/relieved_boundary.h"
-#include "app/number_box.h"
-#include "app/sky_commands.h"
-#include "app/undo_marked_document.h"
-#include "cad/diagram_insertion.h"
 #include "shadows/deemed_boundary.h"
 #include "shadows/hourly_diagram.h"
 #include "shadows/sun_table.h"
@@ -101,10 +102,11 @@ struct BatchContext {
   BatchShell& shell;
   TForm1& form;
   PointSource points{};
-  std::ostream* out = nullptr;            // the commands' own report lines
-  bool measurementPointsEntered = false;  // by an earlier sky command of this run
-  std::string printedTable{};             // what the last command printed as a table
-  std::string jsonReport{};               // the shadow check's report, once it ran
+  std::ostream* out = nullptr;               // the commands' own report lines
+  bool measurementPointsEntered = false;     // by an earlier sky command of this run
+  std::string printedTable{};                // what the last command printed as a table
+  std::string jsonReport{};                  // the shadow check's report, once it ran
+  std::optional<VolumeReport> lastVolume{};  // the volume's, once it ran
 };
 
 // The handles a selection answers with: the given handles once each is known to name an
@@ -371,7 +373,7 @@ bool RunBoundary(BatchContext& c) {
   c.err << "vorn-batch: boundary: "
         << (boundary.result == BoundaryResult::kTraceFailed
                 ? "the site's outline could not be traced"
-                        : "the site holds fewer than three segments")
+                : "the site holds fewer than three segments")
         << "\n";
   return false;
 }
@@ -416,6 +418,52 @@ bool RunShadowCheck(BatchContext& c) {
     }
   }
   c.jsonReport = ShadowCheckJson(*f.LastShadowCheck);
+  return true;
+}
+
+// The buildable volume with the limits typed as the shadow check takes them: the plane of
+// --plane, the period of --period, the limits of --limits and the roads' widths and points;
+// the windows of --window and the probes. The volume and the highest point go to standard
+// output and, with --report, the JSON into the report.
+bool RunVolume(BatchContext& c) {
+  const BatchOptions& o = c.options;
+  const auto site = SiteHandles(c, "volume");
+  if (!site) return false;
+  TForm1& f = c.form;
+  VolumeRequest request;
+  if (!f.RunCommand([&] {
+        f.ReadShadowParameters();
+        request.textHeight = BoxToDouble(f.Edit38);
+      })) {
+    return false;
+  }
+  request.limits.planeMetres = f.GB_takasa / kUnitsPerMetre;
+  request.limits.firstHour = o.checkPeriod.first;
+  request.limits.lastHour = o.checkPeriod.second;
+  // --limits was checked to be two numbers when it was read.
+  const std::size_t comma = o.checkLimits.find(',');
+  request.limits.firstLimitHours = ParseDouble(o.checkLimits.substr(0, comma)).value_or(0.0);
+  request.limits.secondLimitHours = ParseDouble(o.checkLimits.substr(comma + 1)).value_or(0.0);
+  if (o.volumeWindow) request.windowStarts = {o.volumeWindow->first, o.volumeWindow->second};
+  for (const TAcadPointXY& p : o.probes) request.probes.push_back({p.x, p.y, 0.0});
+  c.user.SelectHandles(*site);
+  for (const BatchOptions::Road& road : o.roads) {
+    request.roadWidths.push_back(road.widthMetres * kUnitsPerMetre);
+    c.user.Point({road.nearSide.x, road.nearSide.y, 0.0});
+  }
+  const std::optional<VolumeReport> report = RunVolumeStudy(f, request);
+  if (!report) {
+    if (f.lastOutcome.Completed()) c.err << "vorn-batch: volume: the volume did not complete\n";
+    return false;
+  }
+  if (c.out != nullptr) {
+    *c.out << "volume: " << FormatFixed(report->result.volume / 1e9, 3) << " m3, highest "
+           << FormatFixed(report->result.highest.z / kUnitsPerMetre, 3) << " m at "
+           << FormatFixed(report->result.highest.x, 1) << ","
+           << FormatFixed(report->result.highest.y, 1) << "\n";
+  }
+  c.lastVolume = report;
+  c.jsonReport = VolumeJson(*report);
   return true;
 }
 
@@ -577,13 +625,20 @@ bool StandardTimeHasADay(const IniFile& settings, std::ostream& err) {
 using BatchCommand = std::function<bool(BatchContext&)>;
 
 const std::map<std::string, BatchCommand>& Commands() {
-  static const std::map<std::string, BatchCommand> kCommands = {
-      {"hourly", RunHourly},     {"isochrones", RunIsochrones},
-      {"points", RunPoints},     {"annotate", RunAnnotate},
-      {"sky-points", RunSkyPoints}, {"sky", RunSky},  {"sky-draw", RunSkyDraw},
-      {"sky-pick", RunSkyPick},  {"wall", RunWall},
-      {"boundary", RunBoundary}, {"preview", RunPreview},
-      {"sun", RunSun},           {"shadow-check", RunShadowCheck}};
+  static const std::map<std::string, BatchCommand> kCommands = {{"hourly", RunHourly},
+                                                                {"isochrones", RunIsochrones},
+                                                                {"points", RunPoints},
+                                                                {"annotate", RunAnnotate},
+                                                                {"sky-points", RunSkyPoints},
+                                                                {"sky", RunSky},
+                                                                {"sky-draw", RunSkyDraw},
+                                                                {"sky-pick", RunSkyPick},
+                                                                {"wall", RunWall},
+                                                                {"boundary", RunBoundary},
+                                                                {"preview", RunPreview},
+                                                                {"sun", RunSun},
+                                                                {"shadow-check", RunShadowCheck},
+                                                                {"volume", RunVolume}};
   return kCommands;
 }
 

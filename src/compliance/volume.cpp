@@ -602,6 +602,32 @@ VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnve
       }
     }
   }
+  // The cells' centres miss the ridges the envelope rises to between them: the highest point is
+  // climbed to from the highest centre, in steps halved down to a millimetre.
+  if (found) {
+    const double diagonal = std::sqrt(0.5);
+    const double directions[8][2] = {{1, 0},
+                                     {-1, 0},
+                                     {0, 1},
+                                     {0, -1},
+                                     {diagonal, diagonal},
+                                     {diagonal, -diagonal},
+                                     {-diagonal, diagonal},
+                                     {-diagonal, -diagonal}};
+    for (double step = cell / 2.0; step >= 1.0;) {
+      bool climbed = false;
+      for (const auto& d : directions) {
+        const TAcadPoint q{result.highest.x + step * d[0], result.highest.y + step * d[1], 0.0};
+        if (!InsidePolygon(site, q.x, q.y)) continue;
+        const double h = LimitsAt(envelope, slopes, q).Combined();
+        if (h > result.highest.z) {
+          result.highest = {q.x, q.y, h};
+          climbed = true;
+        }
+      }
+      if (!climbed) step /= 2.0;
+    }
+  }
   result.end = VolumeEnd::kCompleted;
   return result;
 }

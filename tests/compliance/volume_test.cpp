@@ -291,7 +291,14 @@ TEST(Volume, IsTheSiteUnderTheLowestLimit) {
     if (p.x > 0 && p.x < 24000 && p.y > 0 && p.y < 18000)
       highest = std::max(highest, envelope.Height(p));
   }
-  EXPECT_DOUBLE_EQ(free.highest.z, highest);
+  // Climbed from the highest centre: at least as high, and no point about it is higher.
+  EXPECT_GE(free.highest.z, highest);
+  for (double dx : {-3.0, 0.0, 3.0}) {
+    for (double dy : {-3.0, 0.0, 3.0}) {
+      EXPECT_LE(envelope.Height({free.highest.x + dx, free.highest.y + dy, 0.0}),
+                free.highest.z + 1.0);
+    }
+  }
   // The envelope rises toward the south: its highest point is on the south side.
   EXPECT_LT(free.highest.y, 2000.0);
   // Every cell is counted by its area within the site: an L-shaped site's area comes back.

@@ -1,0 +1,144 @@
+#include "app/volume_commands.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/data_folders.h"
+#include "app/form_run_monitor.h"
+#include "app/main_form.h"
+#include "app/shell.h"
+#include "app/site_selection.h"
+#include "app/undo_marked_document.h"
+#include "cad/cad_operations.h"
+#include "cad/diagram_insertion.h"
+#include "compliance/relieved_boundary.h"
+#include "dxf/dxf_document.h"
+#include "dxf/number_format.h"
+#include "geometry/sun_position.h"
+
+namespace vorn {
+
+namespace {
+
+inline constexpr const char* kNoCad = "有効な CAD が見つかりません．";
+inline constexpr const char* kNoSite = "敷地の輪郭を作成できませんでした．";
+inline constexpr const char* kVolumeFailed = "逆日影の作成に失敗しました．";
+inline constexpr const char* kVolumeInsertWord = "-INsERT";
+
+VolumeReport MakeReport(const VolumeRequest& request, const ShadowEnvelope& envelope,
+                        const SlopeLimitProvider& slopes, std::vector<TAcadPoint> site,
+                        VolumeResult result) {
+  VolumeReport report;
+  report.limits = request.limits;
+  report.windows = envelope.Windows();
+  report.zone = request.zone;
+  report.note = SubjectHeightNote(request.zoneRow, request.limits.planeMetres);
+  report.withSlopes = static_cast<bool>(slopes);
+  for (const TAcadPoint& p : request.probes) report.probes.push_back(LimitsAt(envelope, slopes, p));
+  report.cage = EnvelopeCage(site, result, envelope, slopes, request.cageStride);
+  report.contours = LimitContours(result, kUnitsPerMetre);
+  report.site = std::move(site);
+  report.result = std::move(result);
+  return report;
+}
+
+}  // namespace
+
+std::string VolumeMessage(const VolumeReport& report) {
+  return "逆日影 : 体積 " +
+         FormatFixed(report.result.volume / (kUnitsPerMetre * kUnitsPerMetre * kUnitsPerMetre), 1) +
+         "m3 最高点 " + FormatFixed(report.result.highest.z / kUnitsPerMetre, 2) + "m";
+}
+
+std::optional<VolumeReport> RunVolumeStudy(TForm1& form, const VolumeRequest& request) {
+  const TForm1::CommandScope command(form);
+  if (!cad::IsCadActive(form.cad().connector, form.TargetProgID)) {
+    form.Refuse(kNoCad);
+    return std::nullopt;
+  }
+  if (const std::string problem = LimitsProblem(request.limits); !problem.empty()) {
+    form.Refuse("日影規制の条件が正しくありません : " + problem);
+    return std::nullopt;
+  }
+  const std::array<LitWindow, 2> windows =
+      request.windowStarts ? ShiftedWindows(request.limits, *request.windowStarts)
+                           : SymmetricWindows(request.limits);
+  if (const std::string problem = WindowsProblem(request.limits, windows); !problem.empty()) {
+    form.Refuse("日照を確保する時間帯が正しくありません : " + problem);
+    return std::nullopt;
+  }
+  // The latitude and true north as every shadow run reads them; the day is the winter solstice
+  // in true solar time.
+  if (!form.RunCommand([&] { form.ReadShadowParameters(); })) return std::nullopt;
+  SunState sun;
+  SetSunState(sun, SeasonDeclination(0),
+              LatitudeRadians(form.GB_idodo, form.GB_idohun, form.GB_idobyou), form.GB_kita);
+
+  std::optional<VolumeReport> report;
+  // The run holds the buttons and may be stopped as the isochrones can.
+  form.BeginIsochroneRun();
+  FormRunMonitor monitor(form);
+  const cad::CadLink link = form.MakeCadLink();
+  UndoMarkedDocument session;
+  try {
+    session.Open(form.cad().connector, form.TargetProgID, link);
+    form.shell().MinimizeMainWindow();
+    std::vector<TAcadPoint> site;
+    std::vector<TAcadPoint> roadPoints;
+    if (ReadSite(*session.document, form.workspace)) site = SiteOutline(form.workspace, monitor);
+    for (double width : request.roadWidths) {
+      if (site.empty()) break;
+      const std::string prompt =
+          "道路等に面する敷地境界線を指示（幅 " + FormatGeneral(width / kUnitsPerMetre) + "m） : ";
+      roadPoints.push_back(session.document->Utility()->GetPoint(std::nullopt, prompt));
+    }
+    form.shell().RestoreMainWindow();
+    if (site.empty()) {
+      form.Fail(kNoSite);
+    } else {
+      std::vector<RoadFrontage> roads;
+      for (std::size_t k = 0; k < roadPoints.size(); ++k) {
+        roads.push_back({roadPoints[k], request.roadWidths[k]});
+      }
+      site = CounterClockwise(site);
+      const ShadowEnvelope envelope(RelievedBoundary(site, roads), request.limits, windows, sun);
+      const SlopeLimitProvider slopes =
+          request.slopesFor ? request.slopesFor(site, roadPoints) : SlopeLimitProvider{};
+      VolumeResult result = ComputeVolume(site, envelope, slopes, request.cell, monitor);
+      if (result.end == VolumeEnd::kCompleted) {
+        VolumeReport made = MakeReport(request, envelope, slopes, site, std::move(result));
+        DxfDocument dxf;
+        AddFrameOpening(dxf, true);
+        AppendVolume(dxf, made, request.textHeight);
+        AddFrameClosing(dxf);
+        cad::EnsureLayer(*session.application, kVolumeLayer);
+        cad::EnsureLayer(*session.application, kVolumeCageLayer);
+        // Inside the undo mark, so that one undo takes the whole volume away.
+        cad::SaveAndInsertDiagram(
+            *session.application, *session.document, dxf, form.folders().OutputFolder(),
+            cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0", "0", kVolumeInsertWord),
+            link);
+        report = std::move(made);
+      } else {
+        form.RunEsc();
+      }
+    }
+    session.Close();
+  } catch (const cad::CadIdleTimeout&) {
+    // The user has been told that the CAD stays busy.
+  } catch (const cad::CadError&) {
+    form.Fail(kVolumeFailed);
+  } catch (const std::exception&) {
+    // A cancelled pick ends the command without a drawing.
+  }
+  form.shell().RestoreMainWindow();
+  session.CloseLeftOpen();
+  form.EndIsochroneRun();
+  form.ProgressBar1.Position = 0;
+  if (report) form.ShowMessage(VolumeMessage(*report));
+  return report;
+}
+
+}  // namespace vorn
