@@ -16,6 +16,7 @@
 #include "cad/host/drawing_svg.h"
 #include "compliance/check_drawing.h"
 #include "compliance/relieved_boundary.h"
+#include "compliance/volume_drawing.h"
 #include "dxf/number_format.h"
 #include "isochrones/isochrone_lines.h"
 #include "report/report_figure.h"
@@ -44,7 +45,8 @@ const std::map<std::string, std::string>& SectionTitles() {
       {"preview", "建物の確認図"},
       {"sun", "日影倍率表"},
       {"sky-points", "天空率の測定点"},
-      {"shadow-check", "日影規制の検討"}};
+      {"shadow-check", "日影規制の検討"},
+      {"volume", "逆日影（建築可能ボリューム）"}};
   return kTitles;
 }
 
@@ -236,6 +238,13 @@ std::vector<LegendEntry> ShadowCheckLegend(const ShadowCheckResult& result) {
 // the sheet's tables say, and are too dense to read once their texts are enlarged for print.
 void LeaveOutDrawnVerdicts(const std::string& command, const HostDocument& document,
                            const BatchOptions& o, SheetParts& parts) {
+  if (command == "volume") {
+    // The contour map: the cage seen from above would cover it.
+    for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
+      if (document.modelSpace[i].entity.common.layer == kVolumeCageLayer) parts.added[i] = false;
+    }
+    return;
+  }
   const bool skyVerdict = command == "sky" && !o.conformingLayer.empty();
   if (!skyVerdict && command != "shadow-check") return;
   for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
@@ -416,6 +425,16 @@ std::vector<report::FigureNote> NotesOf(const std::string& command,
 }
 
 }  // namespace
+
+report::ReportTable VolumeTable(const VolumeReport& volume) {
+  report::ReportTable table{"逆日影の条件と結果", {"項目", "値"}, {}};
+  for (const std::string& line : VolumeSummaryLines(volume)) {
+    const size_t colon = line.find(" : ");
+    if (colon == std::string::npos) continue;
+    table.rows.push_back({Cell(line.substr(0, colon)), Cell(line.substr(colon + 3))});
+  }
+  return table;
+}
 
 std::string CommandLineText(const std::vector<std::string>& arguments) {
   std::string text = "vorn-batch";

@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "cad/host/host_document.h"
 #include "cli/batch_options.h"
+#include "compliance/volume_drawing.h"
 #include "report/study_report.h"
 
 namespace vorn::cli {
@@ -36,6 +37,9 @@ class BatchReport {
   std::set<std::string> before_;  // the handles before the current command
   report::StudyReport report_;
 };
+
+// The volume's conditions and results as the sheet's table.
+report::ReportTable VolumeTable(const VolumeReport& volume);
 
 // The command line as a person would type it again.
 std::string CommandLineText(const std::vector<std::string>& arguments);

@@ -747,6 +747,9 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err) {
     }
     if (studyReport) {
       studyReport->AfterCommand(command, host.Document(), form, context.printedTable);
+      if (command == "volume" && context.lastVolume) {
+        studyReport->AddToLastSheet(VolumeTable(*context.lastVolume));
+      }
     }
   }
   if (o.verbose) out << host.PromptLog();
