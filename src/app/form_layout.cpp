@@ -119,6 +119,10 @@ constexpr On kTarget{6, "GroupBox15"};
 constexpr On kAbout{6, "GroupBoxAbout"};
 constexpr On kKisei{6, "GroupBoxKisei"};
 
+constexpr On kShasen{8};
+constexpr On kYouto{8, "GroupBoxYouto"};
+constexpr On kDouro{8, "GroupBoxDouro"};
+
 constexpr On kTenku3{7};
 constexpr On kRule{7, "GroupBoxRule"};
 constexpr On kVerdict{7, "GroupBoxVerdict"};
@@ -388,6 +392,28 @@ constexpr std::array kControls = {
     kVerdict.Button("Button28", &TForm1::Button28, 220, 40, 98, &TForm1::Button28Click),
     kVerdict.Label("Label29", &TForm1::Label29, 4, 70, 314),
     kVerdict.Label("Label30", &TForm1::Label30, 4, 88, 314),
+
+    // ---- "斜線": the zone and its designations, the front roads, the check ----
+    kShasen.Group("GroupBoxYouto", &TForm1::GroupBoxYouto, {2, 0, 324, 112}),
+    kYouto.Control(Kind::ComboBox, "ComboBox3", {6, 14, 200, 20}, &TForm1::ComboBox3),
+    kYouto.Text("容積率", 212, 17),
+    kYouto.Edit("Edit52", &TForm1::Edit52, 250, 14, 44),
+    kYouto.Text("%", 298, 17),
+    kYouto.Check("CheckBox15", &TForm1::CheckBox15, 6, 38, 100),
+    kYouto.Check("CheckBox16", &TForm1::CheckBox16, 108, 38, 110),
+    kYouto.Check("CheckBox17", &TForm1::CheckBox17, 220, 38, 100),
+    kYouto.Radio("RadioGroup9", &TForm1::RadioGroup9, {4, 58, 156, 48}),
+    kYouto.Radio("RadioGroup10", &TForm1::RadioGroup10, {164, 58, 154, 48}),
+    kShasen.Group("GroupBoxDouro", &TForm1::GroupBoxDouro, {2, 114, 324, 64}),
+    kDouro.Text("幅員", 6, 18),
+    kDouro.Edit("Edit53", &TForm1::Edit53, 36, 14, 110),
+    kDouro.Text("公園等", 152, 18),
+    kDouro.Edit("Edit54", &TForm1::Edit54, 190, 14, 110),
+    kDouro.Text("道路の高さ", 6, 42),
+    kDouro.Edit("Edit55", &TForm1::Edit55, 66, 38, 44),
+    kDouro.Text("m", 112, 42),
+    kShasen.Button("Button30", &TForm1::Button30, 2, 182, 110, &TForm1::Button30Click),
+    kShasen.Label("Label31", &TForm1::Label31, 118, 186, 208),
 };
 
 constexpr std::array kMenuItems = {

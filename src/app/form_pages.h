@@ -134,6 +134,23 @@ struct Tenku3Page {
   TLabel Label28, Label29, Label30;  // conforming building, overall verdict, closest point
 };
 
+// Page "斜線": the height limits by slope of the site, its roads and its zone.
+struct ShasenPage {
+  TGroupBox GroupBoxYouto, GroupBoxDouro;
+  TComboBox ComboBox3;       // the zone (用途地域), or 指定なし
+  TEdit Edit52;              // the designated 容積率, %
+  TCheckBox CheckBox15;      // the adjacent slope 2.5 designated
+  TCheckBox CheckBox16;      // an area designated under 別表第三備考三
+  TCheckBox CheckBox17;      // a shadow ordinance applies (no north slope in 中高層)
+  TRadioGroup RadioGroup9;   // the road slope where no zone is designated: 1.25, 1.5
+  TRadioGroup RadioGroup10;  // the absolute height: 10 m, 12 m
+  TEdit Edit53;              // the front roads' widths "W1,W2,...", m
+  TEdit Edit54;              // park, plaza or water beyond each road "P1,P2,...", m
+  TEdit Edit55;              // the roads' centre height against the site's ground, m
+  TButton Button30;          // the check
+  TLabel Label31;            // its verdict
+};
+
 // The pop-up menus of the grids and of the building pick.
 struct FormMenus {
   TMenuItem N2{.Name = "N2", .Caption = "順位を反転"};

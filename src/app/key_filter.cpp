@@ -14,22 +14,37 @@ struct FilterRule {
 };
 
 constexpr std::array kRules = {
-    FilterRule{"Edit3", false, false, "Edit5"}, FilterRule{"Edit5", false, false, "Edit23"},
-    FilterRule{"Edit12", true, true, "Edit2"},  FilterRule{"Edit2", true, false, "Edit7"},
-    FilterRule{"Edit7", true, false, "Edit11"}, FilterRule{"Edit11", true, false, "Edit4"},
-    FilterRule{"Edit4", true, false, ""},       FilterRule{"Edit6", true, false, ""},
-    FilterRule{"Edit19", true, false, ""},      FilterRule{"Edit18", true, false, ""},
-    FilterRule{"Edit20", true, false, ""},      FilterRule{"Edit22", true, false, ""},
-    FilterRule{"Edit17", true, true, ""},       FilterRule{"Edit26", true, true, ""},
-    FilterRule{"Edit15", false, false, ""},     FilterRule{"Edit13", false, false, ""},
-    FilterRule{"Edit21", false, false, ""},     FilterRule{"Edit24", false, false, ""},
-    FilterRule{"Edit25", false, false, ""},     FilterRule{"Form1", true, false, ""},
+    FilterRule{"Edit3", false, false, "Edit5"},
+    FilterRule{"Edit5", false, false, "Edit23"},
+    FilterRule{"Edit12", true, true, "Edit2"},
+    FilterRule{"Edit2", true, false, "Edit7"},
+    FilterRule{"Edit7", true, false, "Edit11"},
+    FilterRule{"Edit11", true, false, "Edit4"},
+    FilterRule{"Edit4", true, false, ""},
+    FilterRule{"Edit6", true, false, ""},
+    FilterRule{"Edit19", true, false, ""},
+    FilterRule{"Edit18", true, false, ""},
+    FilterRule{"Edit20", true, false, ""},
+    FilterRule{"Edit22", true, false, ""},
+    FilterRule{"Edit17", true, true, ""},
+    FilterRule{"Edit26", true, true, ""},
+    FilterRule{"Edit15", false, false, ""},
+    FilterRule{"Edit13", false, false, ""},
+    FilterRule{"Edit21", false, false, ""},
+    FilterRule{"Edit24", false, false, ""},
+    FilterRule{"Edit25", false, false, ""},
+    FilterRule{"Form1", true, false, ""},
     // The day of "日付" (YYYY-MM-DD) and the degrees east of its clock.
-    FilterRule{"Edit43", false, true, ""},      FilterRule{"Edit44", true, true, ""},
+    FilterRule{"Edit43", false, true, ""},
+    FilterRule{"Edit44", true, true, ""},
     FilterRule{"Edit45", true, true, ""},
     // The points by rule: road width, typed pitch, margin.
-    FilterRule{"Edit46", true, false, ""},      FilterRule{"Edit47", true, false, ""},
+    FilterRule{"Edit46", true, false, ""},
+    FilterRule{"Edit47", true, false, ""},
     FilterRule{"Edit49", true, false, ""},
+    // The slope check: the designated 容積率 and the roads' level.
+    FilterRule{"Edit52", true, false, ""},
+    FilterRule{"Edit55", true, true, ""},
 };
 
 bool Allowed(const FilterRule& rule, char32_t key) {

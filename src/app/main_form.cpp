@@ -16,6 +16,8 @@
 #include "app/target_cad.h"
 #include "cad/cad_operations.h"
 #include "compliance/check_drawing.h"
+#include "compliance/slopes.h"
+#include "compliance/slopes_drawing.h"
 #include "geometry/point_ops.h"
 #include "geometry/sun_position.h"
 #include "vorn/version.h"
@@ -63,6 +65,7 @@ struct TForm1::Parts {
   TTargetCADForm targetCad;
   StudyResults results;
   std::optional<ShadowCheckReport> lastShadowCheck;
+  std::optional<SlopeCheckReport> lastSlopeCheck;
   ShellBridge bridge;
 };
 
@@ -73,12 +76,13 @@ TForm1::TForm1(Shell& shell, DataFolders folders, CadEnvironment cad)
       parts_(new Parts(*this, shell, std::move(folders))),
       results(parts_->results),
       LastShadowCheck(parts_->lastShadowCheck),
+      LastSlopeCheck(parts_->lastSlopeCheck),
       TargetCADForm(parts_->targetCad),
       shell_(shell),
       cad_(cad) {
   ProgressBar1 = TProgressBar{100, 0};
-  PageControl1.Pages = {" 時刻",  "等時間",  "特定点", "天空１",
-                        "天空２", " 設定１", "設定２", "天空３"};
+  PageControl1.Pages = {" 時刻",   "等時間", "特定点", "天空１", "天空２",
+                        " 設定１", "設定２", "天空３", "斜線"};
   BuildPageJikoku();
   BuildPageTouji();
   BuildPageTokutei();
@@ -86,6 +90,7 @@ TForm1::TForm1(Shell& shell, DataFolders folders, CadEnvironment cad)
   BuildPageTenku2();
   BuildPageSettei();
   BuildPageTenku3();
+  BuildPageShasen();
 }
 
 void TForm1::BuildPageJikoku() {
@@ -194,6 +199,30 @@ void TForm1::BuildPageTenku3() {
   Edit49.Hint = "判定の余裕（ポイント）";
   Button28 = On("判定表作図", "判定表を測定点の右に作図");
   Label28.Caption = "適合建物: なし";
+}
+
+void TForm1::BuildPageShasen() {
+  GroupBoxYouto.Caption = "用途地域と指定";
+  for (const SlopeZone& zone : SlopeZoneTable()) ComboBox3.Items.push_back(zone.name);
+  ComboBox3.ItemIndex = static_cast<int>(ComboBox3.Items.size()) - 1;
+  ComboBox3.Text = ComboBox3.Items.back();
+  ComboBox3.Hint = "用途地域（指定なし：用途地域の指定のない区域）";
+  ComboBox3.DropDownCount = 14;
+  Edit52 = Text("200");
+  Edit52.Hint = "指定容積率（%）";
+  CheckBox15 = TCheckBox{"隣地斜線 2.5", "隣地斜線の勾配 2.5 の区域（31m + 2.5）", false, true};
+  CheckBox16 =
+      TCheckBox{"別表第三備考三", "道路斜線の適用距離と勾配が読み替えられる区域", false, true};
+  CheckBox17 =
+      TCheckBox{"日影規制条例", "日影規制の対象区域（中高層住専に北側斜線なし）", false, true};
+  RadioGroup9 = TRadioGroup{"指定なしの道路勾配", {"1.25", "1.5"}, 2, 0, true};
+  RadioGroup10 = TRadioGroup{"絶対高さ", {"10m", "12m"}, 2, 0, true};
+  GroupBoxDouro.Caption = "前面道路";
+  Edit53.Hint = "前面道路の幅員（m、カンマ区切り）：各幅員について面する辺を指示";
+  Edit54.Hint = "道路の反対側の公園・広場・水面等の幅（m、カンマ区切り、道路の順）";
+  Edit55 = Text("0");
+  Edit55.Hint = "敷地の地盤面に対する道路中心の高さ（m、敷地が高いときは負）";
+  Button30 = On("斜線チェック", "敷地と前面道路に面する辺を指示して斜線制限を判定");
 }
 
 void TForm1::BuildPageSettei() {

@@ -39,6 +39,7 @@ class IniFile;
 class Shell;
 class TTargetCADForm;
 struct ShadowCheckReport;
+struct SlopeCheckReport;
 struct StudyResults;
 
 inline constexpr std::string_view kApplicationTitle = "Vorn2023";
@@ -91,6 +92,7 @@ class TForm1 : public WindowControls,
                public Settei1Page,
                public Settei2Page,
                public Tenku3Page,
+               public ShasenPage,
                public FormMenus {
  public:
   // The shell and the CAD environment must outlive the form.
@@ -159,6 +161,8 @@ class TForm1 : public WindowControls,
   StudyResults& results;
   // What the last shadow regulation check found; empty until one completed.
   std::optional<ShadowCheckReport>& LastShadowCheck;
+  // What the last slope check found; empty until one completed.
+  std::optional<SlopeCheckReport>& LastSlopeCheck;
 
   TTargetCADForm& TargetCADForm;
   // Retries calls that a busy CAD rejects; registered from start-up to shut-down.
@@ -310,6 +314,7 @@ class TForm1 : public WindowControls,
   void DrawDeemedBoundary();  // the deemed boundary's body
   // The shadow regulation check (check_commands.cpp).
   void Button29Click();
+  void Button30Click();  // the slope check
   void ComboBox2Change();
   void Button21Click();
   void Button22Click();
@@ -350,6 +355,7 @@ class TForm1 : public WindowControls,
   void BuildPageTenku2();
   void BuildPageSettei();
   void BuildPageTenku3();
+  void BuildPageShasen();
   void Edit26Enter();
   void MirrorAreaChoice(int itemIndex);
   void SetCommandSet(bool enabled);

@@ -125,6 +125,17 @@ constexpr std::array kSettings = {
     Combo("Kisei", "Kubun", &TForm1::ComboBox2),
     Str("Kisei", "Jikan", &TForm1::Edit50, "3,2"),
     Str("Kisei", "Douro", &TForm1::Edit51, ""),
+    // The slope check's boxes (page "斜線").
+    Combo("Shasen", "Youto", &TForm1::ComboBox3),
+    Str("Shasen", "Youseki", &TForm1::Edit52, "200"),
+    Flag("Shasen", "Rinchi", &TForm1::CheckBox15, false),
+    Flag("Shasen", "Bikou", &TForm1::CheckBox16, false),
+    Flag("Shasen", "Jourei", &TForm1::CheckBox17, false),
+    Radio("Shasen", "Koubai", &TForm1::RadioGroup9, 0),
+    Radio("Shasen", "Zettai", &TForm1::RadioGroup10, 0),
+    Str("Shasen", "Fukuin", &TForm1::Edit53, ""),
+    Str("Shasen", "Kouen", &TForm1::Edit54, ""),
+    Str("Shasen", "Takasa", &TForm1::Edit55, "0"),
     Special("Target", "ProgID", Kind::Target),
 };
 

@@ -1,6 +1,7 @@
 #include "app/volume_commands.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,38 @@ VolumeReport MakeReport(const VolumeRequest& request, const ShadowEnvelope& enve
 }
 
 }  // namespace
+
+SlopeLimitProvider SlopeLimitsOver(const SlopeConditions& conditions,
+                                   const std::vector<TAcadPoint>& site,
+                                   const std::vector<TAcadPoint>& roadPoints,
+                                   const std::vector<SlopeRequest::Road>& roads) {
+  std::vector<TAcadPoint> boundary;
+  for (const TAcadPoint& p : site) {
+    boundary.push_back({p.x / kUnitsPerMetre, p.y / kUnitsPerMetre, 0.0});
+  }
+  std::vector<RoadPick> picks;
+  for (std::size_t j = 0; j < roadPoints.size() && j < roads.size(); ++j) {
+    picks.push_back({{roadPoints[j].x / kUnitsPerMetre, roadPoints[j].y / kUnitsPerMetre, 0.0},
+                     roads[j].width,
+                     roads[j].beyondWidth});
+  }
+  const SlopeSite slopeSite = MakeSlopeSite(std::move(boundary), picks);
+  const auto envelope =
+      std::make_shared<const SlopeEnvelope>(conditions, slopeSite, MeasureSetbacks(slopeSite, {}));
+  return [envelope](const TAcadPoint& p) {
+    const TAcadPoint at{p.x / kUnitsPerMetre, p.y / kUnitsPerMetre, 0.0};
+    const auto units = [](const std::optional<double>& metres) -> std::optional<double> {
+      if (!metres) return std::nullopt;
+      return *metres * kUnitsPerMetre;
+    };
+    SlopeHeights heights;
+    heights.road = units(envelope->RoadLimitAt(at));
+    heights.adjacent = units(envelope->AdjacentLimitAt(at));
+    heights.north = units(envelope->NorthLimitAt(at));
+    heights.absolute = units(envelope->AbsoluteLimit());
+    return heights;
+  };
+}
 
 std::string VolumeMessage(const VolumeReport& report) {
   return "逆日影 : 体積 " +

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/slope_commands.h"
 #include "compliance/shadow_limits.h"
+#include "compliance/slopes.h"
 #include "compliance/volume.h"
 #include "compliance/volume_drawing.h"
 #include "geometry/records.h"
@@ -41,6 +43,13 @@ struct VolumeRequest {
 // message says which); asks for the site, then for a point on each road's side; on success
 // draws and returns the report and tells the volume and the highest point.
 std::optional<VolumeReport> RunVolumeStudy(TForm1& form, const VolumeRequest& request);
+
+// The limits of `conditions` over the site (drawing units) with a front road on the side nearest
+// to each road point, as the volume takes them: no building stands yet, so no setback counts.
+SlopeLimitProvider SlopeLimitsOver(const SlopeConditions& conditions,
+                                   const std::vector<TAcadPoint>& site,
+                                   const std::vector<TAcadPoint>& roadPoints,
+                                   const std::vector<SlopeRequest::Road>& roads);
 
 // "逆日影 : 体積 1234.5m3 最高点 12.34m".
 std::string VolumeMessage(const VolumeReport& report);

@@ -8,6 +8,7 @@
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/settings_file.h"
+#include "compliance/slopes.h"
 #include "geometry/sun_position.h"
 
 namespace vorn::cli {
@@ -161,7 +162,8 @@ bool TakesValue(const std::string& option) {
       "--position-table-at", "--site-layer", "--site-handle", "--wall-handle", "--wall-layer",
       "--view", "--footprint", "--png", "--limits", "--period", "--road", "--line", "--rule",
       "--pitch", "--road-width", "--class", "--prefix", "--conforming-layer", "--margin",
-      "--verdict", "--window", "--probe"};
+      "--verdict", "--zone", "--far", "--road-level", "--adjacent-slope", "--road-slope",
+      "--absolute-height", "--probe", "--window"};
   return Shortcuts().count(option) > 0 ||
          std::find(kWithValue.begin(), kWithValue.end(), option) != kWithValue.end();
 }
@@ -244,6 +246,96 @@ std::string CheckSkyPointOptions(const BatchOptions& o) {
   return {};
 }
 
+// The options of slopes; "-" when `option` is none of them.
+std::string ApplySlopeOption(BatchOptions& o, const std::string& option, const std::string& value) {
+  BatchOptions::Slopes& s = o.slopes;
+  const std::optional<double> number = ParseDouble(value);
+  if (option == "--zone") {
+    if (FindSlopeZone(value) == nullptr) {
+      std::string names;
+      for (const SlopeZone& zone : SlopeZoneTable())
+        names += (names.empty() ? "" : ", ") + zone.name;
+      return "--zone expects one of " + names + ", not \"" + value + "\"";
+    }
+    s.zone = value;
+  } else if (option == "--far") {
+    if (!number || !(*number > 0.0 && *number < 10000.0)) {
+      return "--far expects the designated floor area ratio in percent above 0, not \"" + value +
+             "\"";
+    }
+    s.farPercent = number;
+  } else if (option == "--road-level") {
+    if (!number || !(std::abs(*number) <= 1000.0)) {
+      return "--road-level expects a height in metres, not \"" + value + "\"";
+    }
+    s.roadLevel = *number;
+  } else if (option == "--adjacent-slope") {
+    if (value != "2.5" && value != "1.25") {
+      return "--adjacent-slope expects 2.5 (or 1.25), not \"" + value + "\"";
+    }
+    s.adjacent25 = value == "2.5";
+  } else if (option == "--road-slope") {
+    if (value != "1.25" && value != "1.5") {
+      return "--road-slope expects 1.25 or 1.5, not \"" + value + "\"";
+    }
+    s.roadSlope = number;
+  } else if (option == "--absolute-height") {
+    if (value != "10" && value != "12") {
+      return "--absolute-height expects 10 or 12, not \"" + value + "\"";
+    }
+    s.absoluteHeight = number;
+  } else if (option == "--probe") {
+    const std::vector<std::string> xy = Split(value, ',');
+    if (xy.size() != 2 || !IsNumber(xy[0]) || !IsNumber(xy[1])) {
+      return "--probe expects X,Y with numbers, not \"" + value + "\"";
+    }
+    s.probes.push_back({*ParseDouble(xy[0]), *ParseDouble(xy[1])});
+  } else {
+    return "-";
+  }
+  s.given.push_back(option);
+  return {};
+}
+
+// slopes needs its zone, its ratio, a road and a site; its options need it; the width beyond
+// a road is a slope value only.
+std::string CheckSlopeOptions(const BatchOptions& o) {
+  const BatchOptions::Slopes& s = o.slopes;
+  const bool runs = Runs(o, "slopes");
+  // The volume takes the slope limits of the same options, when a zone is given.
+  const bool volume = Runs(o, "volume");
+  if (!runs && !volume && !s.given.empty()) {
+    return s.given.front() + " is an option of the slopes command";
+  }
+  if (volume && !runs && !s.zone.empty() && !s.farPercent) {
+    return "volume with --zone needs --far PERCENT (the designated floor area ratio)";
+  }
+  const bool beyond = std::any_of(o.roads.begin(), o.roads.end(),
+                                  [](const BatchOptions::Road& r) { return r.beyondMetres; });
+  if (beyond && Runs(o, "shadow-check")) {
+    return "shadow-check takes --road X,Y,W; the width beyond (P) is for slopes";
+  }
+  if (!runs) return {};
+  if (s.zone.empty()) return "slopes needs --zone NAME (the zone's Japanese name, or 指定なし)";
+  if (!s.farPercent) return "slopes needs --far PERCENT (the designated floor area ratio)";
+  if (o.roads.empty()) return "slopes needs a front road: --road X,Y,W[,P]";
+  if (o.siteLayers.empty() && o.siteHandles.empty()) {
+    return "slopes needs the site: --site-layer NAME or --site-handle H";
+  }
+  const SlopeZone& zone = *FindSlopeZone(s.zone);
+  if (s.roadSlope && zone.adjacent != AdjacentClass::kUnzoned) {
+    return "--road-slope is for areas without a zone (指定なし)";
+  }
+  if (s.absoluteHeight && !zone.absoluteHeight) {
+    return "--absolute-height applies in the low-rise residential zones and 田園住居地域 only";
+  }
+  if (s.shadowOrdinance && zone.north != NorthClass::kMidHigh) {
+    return "--shadow-ordinance takes the north slope away in the mid/high-rise residential zones "
+           "only";
+  }
+  return {};
+}
+
 // Applies one option with its value; an error text when the value is not acceptable.
 std::string ApplyOption(BatchOptions& o, const std::string& option, const std::string& value) {
   if (option == "-o") {
@@ -293,23 +385,24 @@ std::string ApplyOption(BatchOptions& o, const std::string& option, const std::s
     o.checkPeriod = value == "8-16" ? std::pair{8, 16} : std::pair{9, 15};
   } else if (option == "--road") {
     const std::vector<std::string> parts = Split(value, ',');
-    if (parts.size() != 3 || !IsNumber(parts[0]) || !IsNumber(parts[1]) ||
-        !(ParseDouble(parts[2]).value_or(0.0) > 0.0)) {
-      return "--road expects X,Y,W with numbers and a width above 0, not \"" + value + "\"";
+    if ((parts.size() != 3 && parts.size() != 4) || !IsNumber(parts[0]) || !IsNumber(parts[1]) ||
+        !(ParseDouble(parts[2]).value_or(0.0) > 0.0) ||
+        (parts.size() == 4 && !(ParseDouble(parts[3]).value_or(-1.0) >= 0.0))) {
+      return "--road expects X,Y,W[,P] with numbers, a width above 0 and P at least 0, not \"" +
+             value + "\"";
     }
-    o.roads.push_back({{*ParseDouble(parts[0]), *ParseDouble(parts[1])}, *ParseDouble(parts[2])});
+    BatchOptions::Road road{
+        {*ParseDouble(parts[0]), *ParseDouble(parts[1])}, *ParseDouble(parts[2]), std::nullopt};
+    if (parts.size() == 4) road.beyondMetres = *ParseDouble(parts[3]);
+    o.roads.push_back(road);
+  } else if (const std::string error = ApplySlopeOption(o, option, value); error != "-") {
+    return error;
   } else if (option == "--window") {
     const std::vector<std::string> hours = Split(value, ',');
     if (hours.size() != 2 || !IsNumber(hours[0]) || !IsNumber(hours[1])) {
       return "--window expects START1,START2 in hours, not \"" + value + "\"";
     }
     o.volumeWindow = std::pair{*ParseDouble(hours[0]), *ParseDouble(hours[1])};
-  } else if (option == "--probe") {
-    const std::vector<std::string> xy = Split(value, ',');
-    if (xy.size() != 2 || !IsNumber(xy[0]) || !IsNumber(xy[1])) {
-      return "--probe expects X,Y with numbers, not \"" + value + "\"";
-    }
-    o.probes.push_back({*ParseDouble(xy[0]), *ParseDouble(xy[1])});
   } else if (option == "--png") {
     o.png = value;
   } else if (option == "--work-dir") {
@@ -385,8 +478,9 @@ std::string CheckSunOptions(const BatchOptions& o, const std::vector<std::string
 
 const std::vector<std::string>& KnownCommands() {
   static const std::vector<std::string> kCommands = {
-      "hourly",   "isochrones", "points",   "annotate", "sky-points", "sky",          "sky-draw",
-      "sky-pick", "wall",       "boundary", "preview",  "sun",        "shadow-check", "volume"};
+      "hourly",  "isochrones", "points",       "annotate", "sky-points",
+      "sky",     "sky-draw",   "sky-pick",     "wall",     "boundary",
+      "preview", "sun",        "shadow-check", "slopes",   "volume"};
   return kCommands;
 }
 
@@ -424,6 +518,9 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
       o.overrides.push_back({"Common", "hyoujunji", "1"});
     } else if (arg == "--dxf") {
       o.sunDrawing = true;
+    } else if (arg == "--designated-road" || arg == "--shadow-ordinance") {
+      (arg == "--designated-road" ? o.slopes.designatedRoad : o.slopes.shadowOrdinance) = true;
+      o.slopes.given.push_back(arg);
     } else if (TakesValue(arg)) {
       if (i + 1 >= args.size()) return {std::nullopt, arg + " needs a value"};
       const std::string error = ApplyOption(o, arg, args[++i]);
@@ -465,11 +562,12 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
   if (const std::string error = CheckSunOptions(o, args); !error.empty()) {
     return {std::nullopt, error};
   }
+  if (const std::string error = CheckSlopeOptions(o); !error.empty()) return {std::nullopt, error};
   if (!o.siteLayers.empty() && !o.siteHandles.empty()) {
     return {std::nullopt, "--site-layer and --site-handle cannot be combined"};
   }
-  if ((o.volumeWindow || !o.probes.empty()) && !Runs(o, "volume")) {
-    return {std::nullopt, "--window and --probe belong to the volume command"};
+  if (o.volumeWindow && !Runs(o, "volume")) {
+    return {std::nullopt, "--window belongs to the volume command"};
   }
   if (!o.wallLayer.empty() && !o.wallHandle.empty()) {
     return {std::nullopt, "--wall-layer and --wall-handle cannot be combined"};
@@ -522,6 +620,13 @@ std::string UsageText() {
          "                          VORN_NICHIEI_NG and the verdict 適合 or 不適合 drawn; prints\n"
          "                          OK or NG and the longest duration beyond each line; the\n"
          "                          exit status does not depend on the verdict\n"
+         "  slopes                  the height limits by slope (road, adjacent, north) and\n"
+         "                          the absolute height of --zone with --far on the site of\n"
+         "                          --site-layer or --site-handle and its roads (--road):\n"
+         "                          the picked building's overreaching parts marked per slope\n"
+         "                          with their overreach, the roads' 適用距離 lines and a\n"
+         "                          text block per slope drawn; prints OK or NG per slope;\n"
+         "                          the exit status does not depend on the verdict\n"
          "  volume                  the buildable volume (逆日影) of the site of --site-layer or\n"
          "                          --site-handle under the shadow regulation of --limits,\n"
          "                          --period, --plane and --road: contours every 1 m on\n"
@@ -570,7 +675,23 @@ std::string UsageText() {
          "  --window START1,START2  volume: the hours at which the plane beyond the 5 m and\n"
          "                          the 10 m line starts to be kept lit (default: the period's\n"
          "                          start plus half of each limit)\n"
-         "  --probe X,Y             volume: a point whose limits the report lists (repeatable)\n"
+
+         "                          slopes: X,Y,W[,P]: a front road W metres wide, with P\n"
+         "                          metres of park, plaza or water beyond it\n"
+         "  --zone NAME             slopes: the zone's Japanese name (第一種低層住居専用地域,\n"
+         "                          …, 工業専用地域) or 指定なし\n"
+         "  --far PERCENT           slopes: the designated floor area ratio (容積率)\n"
+         "  --road-level METRES     slopes: the roads' centre height against the site's\n"
+         "                          ground (default 0; -2.4: the site 2.4 m above the road)\n"
+         "  --adjacent-slope 2.5    slopes: the adjacent slope 31 m + 2.5 where designated\n"
+         "  --designated-road       slopes: an area designated under 別表第三備考三\n"
+         "  --road-slope 1.25|1.5   slopes: the road slope where no zone is designated\n"
+         "  --absolute-height 10|12 slopes: the absolute height of the low-rise zones\n"
+         "                          (default 10)\n"
+         "  --shadow-ordinance      slopes: a shadow ordinance applies (no north slope in the\n"
+         "                          mid/high-rise residential zones)\n"
+         "  --probe X,Y             slopes, volume: report the limits at this point\n"
+         "                          (repeatable)\n"
          "  --wall-handle H         wall: the picked wall line\n"
          "  --wall-layer NAME       wall: the first LINE on the layer is the wall\n"
          "  --view H,V              preview: turn and tilt in whole degrees (default 315,60)\n"
@@ -586,9 +707,14 @@ std::string UsageText() {
          "                          shadow-check its result as JSON: verdict, plane_m,\n"
          "                          period, limits_h and per line distance_m, limit_h,\n"
          "                          longest_h, at, verdict, overreach_m2, overreach_depth_m;\n"
+         "                          after slopes: zone, far_percent, far_applied_percent,\n"
+         "                          verdict, probes (x, y, road_m, adjacent_m, north_m,\n"
+         "                          absolute_m, limit_m) and checks (slope, region, fits,\n"
+         "                          overreach_m, verdict, closest, points);\n"
          "                          after volume: plane_m, period, limits_h, windows,\n"
          "                          volume_m3, highest_m and per --probe x, y, shadow_m,\n"
-         "                          road_m, adjacent_m, north_m, absolute_m, limit_m\n"
+         "                          road_m, adjacent_m, north_m, absolute_m, limit_m (slopes: null "
+         "without --zone)\n"
          "  --html FILE.html        write the study report: a printable A3 sheet per command\n"
          "                          with its figure, legend, title block and tables\n"
          "  --line X1,Y1,X2,Y2      sky-points: the line the points stand on\n"

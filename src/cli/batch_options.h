@@ -62,12 +62,25 @@ struct BatchOptions {
   struct Road {
     TAcadPointXY nearSide;  // the site side nearest to it faces the road
     double widthMetres = 0.0;
+    std::optional<double> beyondMetres;  // slopes: park, plaza or water beyond it (X,Y,W,P)
   };
-  std::vector<Road> roads;  // --road X,Y,W (repeatable)
-  // volume: the lit windows' starts (hours) instead of the symmetric ones, and the points
-  // whose limits the report lists.
+  std::vector<Road> roads;  // --road X,Y,W[,P] (repeatable)
+  // The height limits by slope (slopes).
+  struct Slopes {
+    std::string zone;                      // --zone: the zone's Japanese name, or 指定なし
+    std::optional<double> farPercent;      // --far: the designated 容積率
+    double roadLevel = 0.0;                // --road-level: the roads' centre against the ground
+    bool adjacent25 = false;               // --adjacent-slope 2.5
+    bool designatedRoad = false;           // --designated-road (別表第三備考三)
+    std::optional<double> roadSlope;       // --road-slope 1.25|1.5 where no zone is designated
+    std::optional<double> absoluteHeight;  // --absolute-height 10|12
+    bool shadowOrdinance = false;          // --shadow-ordinance
+    std::vector<TAcadPointXY> probes;      // --probe X,Y (repeatable)
+    std::vector<std::string> given;        // the slope options named, for the checks
+  } slopes;
+  // volume: the lit windows' starts (hours) instead of the symmetric ones; its probes are
+  // those of --probe (slopes.probes).
   std::optional<std::pair<double, double>> volumeWindow;  // --window START1,START2
-  std::vector<TAcadPointXY> probes;                       // --probe X,Y (repeatable)
   // sky-points: the line and the rule of the measurement points (values as typed, checked).
   struct SkyPoints {
     std::vector<double> line;             // --line X1,Y1,X2,Y2

@@ -16,6 +16,7 @@
 #include "cad/host/drawing_svg.h"
 #include "compliance/check_drawing.h"
 #include "compliance/relieved_boundary.h"
+#include "compliance/slopes_drawing.h"
 #include "compliance/volume_drawing.h"
 #include "dxf/number_format.h"
 #include "isochrones/isochrone_lines.h"
@@ -46,6 +47,7 @@ const std::map<std::string, std::string>& SectionTitles() {
       {"sun", "日影倍率表"},
       {"sky-points", "天空率の測定点"},
       {"shadow-check", "日影規制の検討"},
+      {"slopes", "斜線制限の検討"},
       {"volume", "逆日影（建築可能ボリューム）"}};
   return kTitles;
 }
@@ -172,7 +174,12 @@ std::vector<TitleEntry> TitleBlock(const std::string& command, const BatchOption
   if (command == "shadow-check" && form.LastShadowCheck) {
     const auto check = ShadowCheckTitle(*form.LastShadowCheck, form);
     block.insert(block.end(), check.begin(), check.end());
-  } else if (command != "sun") {
+  } else if (command == "slopes" && form.LastSlopeCheck) {
+    const SlopeEnvelope& e = form.LastSlopeCheck->envelope;
+    block.push_back({"用途地域", e.Conditions().zone->name});
+    block.push_back({"容積率", "指定 " + FormatGeneral(e.Conditions().farPercent) + "% 適用 " +
+                                   FormatGeneral(e.FarApplied()) + "%"});
+  } else if (command != "sun" && command != "slopes") {
     block.push_back({"測定面の高さ", PlaneText(command, form)});
   }
   if (ratio > 0) block.push_back({"縮尺", "1/" + std::to_string(ratio) + "（A3）"});
@@ -246,7 +253,7 @@ void LeaveOutDrawnVerdicts(const std::string& command, const HostDocument& docum
     return;
   }
   const bool skyVerdict = command == "sky" && !o.conformingLayer.empty();
-  if (!skyVerdict && command != "shadow-check") return;
+  if (!skyVerdict && command != "shadow-check" && command != "slopes") return;
   for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
     if (skyVerdict || std::holds_alternative<dxf::Text>(document.modelSpace[i].entity.data)) {
       parts.added[i] = false;
@@ -323,6 +330,41 @@ report::ReportTable ShadowCheckTable(const ShadowCheckResult& result) {
   return table;
 }
 
+// Each slope's check per region, and the limits at the probed points, in the numbers --report
+// writes.
+std::vector<report::ReportTable> SlopeTables(const SlopeCheckReport& check) {
+  report::ReportTable checks{"斜線制限の判定", {"斜線", "区域", "超過（m）", "判定"}, {}};
+  for (const SlopeCheck& c : check.result.checks) {
+    checks.rows.push_back({Cell(SlopeKindCaption(c.slope)),
+                           Cell(c.region.empty() ? "—" : "令132条" + c.region),
+                           Cell(FormatFixed(c.overreach, 3)), report::Verdict(c.fits)});
+  }
+  if (const auto absolute = check.envelope.AbsoluteLimit()) {
+    checks.rows.push_back({Cell("絶対高さ " + FormatGeneral(*absolute) + " m"), Cell("—"),
+                           Cell(FormatFixed(check.result.absoluteOverreach, 3)),
+                           report::Verdict(check.result.absoluteFits)});
+  }
+  report::ReportCell overall = report::Verdict(check.result.fits);
+  overall.text = SlopeVerdict(check);
+  checks.rows.push_back({Cell("総合判定"), Cell(""), Cell(""), overall});
+  std::vector<report::ReportTable> tables = {checks};
+  if (check.probes.empty()) return tables;
+  const auto metres = [](const std::optional<double>& v) {
+    return Cell(v ? FormatFixed(*v, 3) : "—");
+  };
+  report::ReportTable probes{
+      "点の高さの限度（m）",
+      {"X座標", "Y座標", "道路斜線", "隣地斜線", "北側斜線", "絶対高さ", "限度"},
+      {}};
+  for (const SlopeProbe& p : check.probes) {
+    probes.rows.push_back({Cell(FormatGeneral(p.at.x)), Cell(FormatGeneral(p.at.y)), metres(p.road),
+                           metres(p.adjacent), metres(p.north), metres(p.absolute),
+                           metres(p.lowest)});
+  }
+  tables.push_back(probes);
+  return tables;
+}
+
 // The planned against the conforming building per point, in the numbers --verdict writes, then
 // the overall verdict and the point closest to failing.
 std::vector<report::ReportTable> SkyVerdictTables(const SkyVerdict& verdict) {
@@ -372,6 +414,10 @@ void AddResults(report::ReportSection& section, const std::string& command, cons
     }
   } else if (command == "shadow-check" && form.LastShadowCheck) {
     section.tables.push_back(ShadowCheckTable(form.LastShadowCheck->result));
+  } else if (command == "slopes" && form.LastSlopeCheck) {
+    for (report::ReportTable& table : SlopeTables(*form.LastSlopeCheck)) {
+      section.tables.push_back(std::move(table));
+    }
   } else if (command == "isochrones") {
     report::ReportTable table{"計算の条件と所要時間", {"項目", "値"}, {}};
     const IsochroneOutcome& run = form.results.isochrones;

@@ -17,6 +17,7 @@
 #include "app/settings_file.h"
 #include "app/shell.h"
 #include "app/sky_commands.h"
+#include "app/slope_commands.h"
 #include "app/target_cad.h"
 #include "app/undo_marked_document.h"
 #include "app/volume_commands.h"
@@ -29,6 +30,7 @@
 #include "cli/point_source.h"
 #include "compliance/check_drawing.h"
 #include "compliance/relieved_boundary.h"
+#include "compliance/slopes_drawing.h"
 #include "dxf/ascii_case.h"
 #include "dxf/dxf_document.h"
 #include "dxf/file_replace.h"
@@ -421,19 +423,96 @@ bool RunShadowCheck(BatchContext& c) {
   return true;
 }
 
+// The height limits by slope: the site and the roads picked as the shadow check picks them,
+// the zone and its designations from the options, true north and the text height from the
+// settings. The verdict per slope goes to standard output and, with --report, the JSON with
+// the probed limits into the report; either verdict is a result, not a failure.
+bool RunSlopes(BatchContext& c) {
+  const BatchOptions& o = c.options;
+  const BatchOptions::Slopes& s = o.slopes;
+  const auto site = SiteHandles(c, "slopes");
+  if (!site || !PickBuilding(c, "slopes")) return false;
+  TForm1& f = c.form;
+  SlopeRequest request;
+  SlopeConditions& conditions = request.conditions;
+  conditions.zone = FindSlopeZone(s.zone);
+  conditions.farPercent = s.farPercent.value_or(0.0);
+  conditions.adjacentDesignated25 = s.adjacent25;
+  conditions.designatedRoadArea = s.designatedRoad;
+  conditions.unzonedRoadSlope = s.roadSlope.value_or(1.25);
+  conditions.absoluteHeight = s.absoluteHeight.value_or(10.0);
+  conditions.shadowOrdinance = s.shadowOrdinance;
+  conditions.roadLevel = s.roadLevel;
+  if (!f.RunCommand([&] {
+        conditions.trueNorthDegrees = BoxToDouble(f.Edit12);
+        request.textHeight = BoxToDouble(f.Edit38);
+      })) {
+    return false;
+  }
+  for (const BatchOptions::Road& road : o.roads) {
+    request.roads.push_back({road.widthMetres, road.beyondMetres.value_or(0.0)});
+  }
+  for (const TAcadPointXY& p : s.probes) request.probes.push_back({p.x, p.y, 0.0});
+  c.user.SelectHandles(*site);
+  for (const BatchOptions::Road& road : o.roads) {
+    c.user.Point({road.nearSide.x, road.nearSide.y, 0.0});
+  }
+  RunSlopeCheck(f, request);
+  if (!f.LastSlopeCheck) {
+    if (f.lastOutcome.Completed()) c.err << "vorn-batch: slopes: the check did not complete\n";
+    return false;
+  }
+  const SlopeCheckReport& report = *f.LastSlopeCheck;
+  if (c.out != nullptr) {
+    *c.out << "slopes: " << (report.result.fits ? "OK" : "NG") << "\n";
+    for (const SlopeCheck& check : report.result.checks) {
+      *c.out << "  " << SlopeKindName(check.slope)
+             << (check.region.empty() ? "" : " " + check.region) << ": "
+             << (check.fits ? "OK" : "NG overreach " + FormatFixed(check.overreach, 3) + " m")
+             << "\n";
+    }
+    if (const auto absolute = report.envelope.AbsoluteLimit()) {
+      *c.out << "  absolute " << FormatGeneral(*absolute) << " m: "
+             << (report.result.absoluteFits
+                     ? std::string("OK")
+                     : "NG overreach " + FormatFixed(report.result.absoluteOverreach, 3) + " m")
+             << "\n";
+    }
+  }
+  c.jsonReport = SlopeCheckJson(report);
+  return true;
+}
+
+// The slope conditions of --zone and its designations, true north from the settings.
+SlopeConditions SlopeConditionsOf(const BatchOptions::Slopes& s) {
+  SlopeConditions conditions;
+  conditions.zone = FindSlopeZone(s.zone);
+  conditions.farPercent = s.farPercent.value_or(0.0);
+  conditions.adjacentDesignated25 = s.adjacent25;
+  conditions.designatedRoadArea = s.designatedRoad;
+  conditions.unzonedRoadSlope = s.roadSlope.value_or(1.25);
+  conditions.absoluteHeight = s.absoluteHeight.value_or(10.0);
+  conditions.shadowOrdinance = s.shadowOrdinance;
+  conditions.roadLevel = s.roadLevel;
+  return conditions;
+}
+
 // The buildable volume with the limits typed as the shadow check takes them: the plane of
 // --plane, the period of --period, the limits of --limits and the roads' widths and points;
-// the windows of --window and the probes. The volume and the highest point go to standard
-// output and, with --report, the JSON into the report.
+// the windows of --window and the probes; with --zone also the slope limits of the zone and
+// its designations over the same site and roads. The volume and the highest point go to
+// standard output and, with --report, the JSON into the report.
 bool RunVolume(BatchContext& c) {
   const BatchOptions& o = c.options;
   const auto site = SiteHandles(c, "volume");
   if (!site) return false;
   TForm1& f = c.form;
   VolumeRequest request;
+  SlopeConditions conditions = SlopeConditionsOf(o.slopes);
   if (!f.RunCommand([&] {
         f.ReadShadowParameters();
         request.textHeight = BoxToDouble(f.Edit38);
+        conditions.trueNorthDegrees = BoxToDouble(f.Edit12);
       })) {
     return false;
   }
@@ -445,11 +524,23 @@ bool RunVolume(BatchContext& c) {
   request.limits.firstLimitHours = ParseDouble(o.checkLimits.substr(0, comma)).value_or(0.0);
   request.limits.secondLimitHours = ParseDouble(o.checkLimits.substr(comma + 1)).value_or(0.0);
   if (o.volumeWindow) request.windowStarts = {o.volumeWindow->first, o.volumeWindow->second};
-  for (const TAcadPointXY& p : o.probes) request.probes.push_back({p.x, p.y, 0.0});
+  for (const TAcadPointXY& p : o.slopes.probes) request.probes.push_back({p.x, p.y, 0.0});
+  std::vector<SlopeRequest::Road> slopeRoads;
   c.user.SelectHandles(*site);
   for (const BatchOptions::Road& road : o.roads) {
     request.roadWidths.push_back(road.widthMetres * kUnitsPerMetre);
+    slopeRoads.push_back({road.widthMetres, road.beyondMetres.value_or(0.0)});
     c.user.Point({road.nearSide.x, road.nearSide.y, 0.0});
+  }
+  if (!o.slopes.zone.empty()) {
+    if (const std::string problem = SlopeConditionsProblem(conditions); !problem.empty()) {
+      c.err << "vorn-batch: volume: " << problem << "\n";
+      return false;
+    }
+    request.slopesFor = [conditions, slopeRoads](const std::vector<TAcadPoint>& outline,
+                                                 const std::vector<TAcadPoint>& roadPoints) {
+      return SlopeLimitsOver(conditions, outline, roadPoints, slopeRoads);
+    };
   }
   const std::optional<VolumeReport> report = RunVolumeStudy(f, request);
   if (!report) {
@@ -638,6 +729,7 @@ const std::map<std::string, BatchCommand>& Commands() {
                                                                 {"preview", RunPreview},
                                                                 {"sun", RunSun},
                                                                 {"shadow-check", RunShadowCheck},
+                                                                {"slopes", RunSlopes},
                                                                 {"volume", RunVolume}};
   return kCommands;
 }

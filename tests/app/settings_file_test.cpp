@@ -202,7 +202,7 @@ TEST_F(FormTest, WrittenFileHoldsNiniEqualToToujiAndEveryKeyInOrder) {
   for (const auto& s : ini.Sections()) sections.push_back(s.name);
   EXPECT_EQ(sections,
             (std::vector<std::string>{"Form", "Common", "Tokutei", "Jikoku", "Touji", "Nini",
-                                      "Hekimen", "Tenku", "Layer", "Kisei", "Target"}));
+                                      "Hekimen", "Tenku", "Layer", "Kisei", "Shasen", "Target"}));
   std::vector<std::string> common;
   for (const auto& e : ini.Sections()[1].entries) common.push_back(e.key);
   EXPECT_EQ(common, (std::vector<std::string>{"ido1", "ido2", "ido3", "makita", "takasa", "takasa2",
@@ -247,6 +247,39 @@ TEST_F(FormTest, TheShadowChecksBoxesSurviveARestart) {
   EXPECT_EQ(g->ComboBox2.Text, g->ComboBox2.Items[static_cast<std::size_t>(item)]);
   EXPECT_EQ(g->Edit50.Text, "4,2.5");
   EXPECT_EQ(g->Edit51.Text, "6,4.5");
+}
+
+// The slope page's boxes come back as they were left.
+TEST_F(FormTest, TheSlopeChecksBoxesSurviveARestart) {
+  {
+    auto f = StartForm();
+    f->ComboBox3.ItemIndex = 4;  // 第二種中高層住居専用地域
+    f->ComboBox3.Text = f->ComboBox3.Items[4];
+    f->Edit52.Text = "300";
+    f->CheckBox15.Checked = true;
+    f->CheckBox16.Checked = true;
+    f->CheckBox17.Checked = true;
+    f->RadioGroup9.SetItemIndex(1);
+    f->RadioGroup10.SetItemIndex(1);
+    f->Edit53.Text = "6,4";
+    f->Edit54.Text = "0,3";
+    f->Edit55.Text = "-2.4";
+    f->FormDestroy();
+  }
+  const IniFile ini = IniFile::Parse(ReadFile(settingsFile()));
+  EXPECT_EQ(ini.Find("Shasen", "Youto"), "4");
+  EXPECT_EQ(ini.Find("Shasen", "Fukuin"), "6,4");
+  auto g = StartForm();
+  EXPECT_EQ(g->ComboBox3.Text, "第二種中高層住居専用地域");
+  EXPECT_EQ(g->Edit52.Text, "300");
+  EXPECT_TRUE(g->CheckBox15.Checked);
+  EXPECT_TRUE(g->CheckBox16.Checked);
+  EXPECT_TRUE(g->CheckBox17.Checked);
+  EXPECT_EQ(g->RadioGroup9.ItemIndex, 1);
+  EXPECT_EQ(g->RadioGroup10.ItemIndex, 1);
+  EXPECT_EQ(g->Edit53.Text, "6,4");
+  EXPECT_EQ(g->Edit54.Text, "0,3");
+  EXPECT_EQ(g->Edit55.Text, "-2.4");
 }
 
 // Without the keys, or with a zone index that names no item, the check starts as it always

@@ -10,7 +10,14 @@ namespace {
 TEST_F(FormTest, StartUpShowsTheFirstPageAndTheWindowOnTop) {
   auto f = StartForm();
   EXPECT_EQ(f->PageControl1.ActivePageIndex, 0);
-  EXPECT_EQ(f->PageControl1.Pages.size(), 8u);
+  // The slope page comes after the eight of old, so that no page's index moves.
+  ASSERT_EQ(f->PageControl1.Pages.size(), 9u);
+  EXPECT_EQ(f->PageControl1.Pages[7], "天空３");
+  EXPECT_EQ(f->PageControl1.Pages[8], "斜線");
+  EXPECT_EQ(f->Button30.Caption, "斜線チェック");
+  EXPECT_TRUE(f->Button30.Enabled);
+  EXPECT_EQ(f->ComboBox3.Text, "指定なし");
+  EXPECT_EQ(f->Edit52.Text, "200");
   EXPECT_EQ(f->GB_hyoukaidx, -1);
   EXPECT_EQ(f->GB_toujiidx, -1);
   EXPECT_TRUE(f->StayOnTop);

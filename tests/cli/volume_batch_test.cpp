@@ -44,6 +44,29 @@ TEST_F(VolumeBatch, ShiftedWindowsInSapporoOnAHighPlaneGiveTheVolumeAndItsReport
   EXPECT_EQ(testing::RunCheck("cli/check_volume.py", drawing + " " + report).output, "ok\n");
 }
 
+TEST_F(VolumeBatch, AZoneBringsItsSlopeLimitsIntoTheLowestLimit) {
+  // 第一種中高層 at 200 %: on the 6 m road (moved 3 m south for the shadow, the road slope from
+  // its far side) 2 m into the site the road slope allows 1.25 x (6 + 2) = 10 m; 20 m from the
+  // west and the north sides the adjacent slope 20 + 1.25 x 20 and the north slope
+  // 10 + 1.25 x 20.
+  const std::string report = At("zoned.json");
+  ASSERT_EQ(Run({Sample(),       "volume",  "--site-layer",
+                 "敷地",         "--plane", "4",
+                 "--limits",     "4,2.5",   "--road",
+                 "50000,9000,6", "--zone",  "第一種中高層住居専用地域",
+                 "--far",        "200",     "--probe",
+                 "50000,12000",  "--probe", "30000,60000",
+                 "--report",     report,    "-o",
+                 At("zoned.dxf")}),
+            kExitSuccess)
+      << err.str();
+  const std::string json = Slurp(report);
+  for (const char* part : {"\"road_m\": 10.000, ", "\"adjacent_m\": 45.000, \"north_m\": 35.000, ",
+                           "\"absolute_m\": null, \"limit_m\": 10.000}"}) {
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+  }
+}
+
 TEST_F(VolumeBatch, RefusesWindowsProbesOrASiteItCannotUse) {
   const std::string output = At("refused.dxf");
   const Refusal refusals[] = {
@@ -55,7 +78,7 @@ TEST_F(VolumeBatch, RefusesWindowsProbesOrASiteItCannotUse) {
        "--probe expects X,Y"},
       {{Sample(), "shadow-check", "--site-layer", "敷地", "--window", "9,9", "-o", output},
        kExitBadInput,
-       "--window and --probe belong to the volume command"},
+       "--window belongs to the volume command"},
       {{Sample(), "volume", "-o", output},
        kExitCommandFailed,
        "name the site with --site-layer or --site-handle"},

@@ -1,5 +1,5 @@
 # Runs vorn.exe --version, --quit-after-start and --page-pictures from a copy in a fresh folder
-# and checks what it leaves: the version line, eight different PNG pictures (one per page) and the settings
+# and checks what it leaves: the version line, nine different PNG pictures (one per page) and the settings
 # file written at shut-down.
 # Without a display to create windows on it says so, which CTest counts as skipped.
 if(NOT DEFINED ENV{DISPLAY} OR "$ENV{DISPLAY}" STREQUAL "")
@@ -34,7 +34,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "--page-pictures ended with ${status}")
 endif()
 set(hashes "")
-foreach(page RANGE 1 8)
+foreach(page RANGE 1 9)
   set(picture ${WORK}/pictures/main-page-${page}.png)
   if(NOT EXISTS ${picture})
     message(FATAL_ERROR "no picture of page ${page}")

@@ -1,0 +1,200 @@
+#include "app/slope_commands.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/data_folders.h"
+#include "app/form_run_monitor.h"
+#include "app/main_form.h"
+#include "app/number_box.h"
+#include "app/shell.h"
+#include "app/site_selection.h"
+#include "app/undo_marked_document.h"
+#include "cad/cad_operations.h"
+#include "cad/diagram_insertion.h"
+#include "compliance/check_drawing.h"
+#include "compliance/relieved_boundary.h"
+#include "compliance/slopes_drawing.h"
+#include "dxf/dxf_document.h"
+#include "dxf/number_format.h"
+
+namespace vorn {
+
+namespace {
+
+inline constexpr const char* kNoBuilding = "基準データが作成されていません．";
+inline constexpr const char* kNoCad = "有効な CAD が見つかりません．";
+inline constexpr const char* kNoSite = "敷地の輪郭を作成できませんでした．";
+inline constexpr const char* kNoRoad = "前面道路を指定して下さい．";
+inline constexpr const char* kSlopeFailed = "斜線制限の検討に失敗しました．";
+inline constexpr const char* kSlopeInsertWord = "-INsERT";
+inline constexpr const char* kWidthsFormat =
+    "前面道路の幅員は正の数（m）をカンマで区切って指定して下さい．";
+inline constexpr const char* kBeyondFormat =
+    "公園等の幅は 0 以上の数（m）を道路の順にカンマで区切って指定して下さい．";
+
+// "6,4.5": the numbers of a box, each at least `least` (above it when `strictly`); empty text,
+// none. Throws RangeError with `message` otherwise.
+std::vector<double> CommaMetres(const std::string& text, double least, bool strictly,
+                                const char* message) {
+  std::vector<double> numbers;
+  if (text.empty()) return numbers;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::optional<double> v = ParseDouble(text.substr(start, comma - start));
+    if (!v || *v < least || (strictly && *v == least) || !(*v < 1e6)) throw RangeError(message);
+    numbers.push_back(*v);
+    start = comma + 1;
+  }
+  return numbers;
+}
+
+std::vector<TAcadPoint> InMetres(const std::vector<TAcadPoint>& points) {
+  std::vector<TAcadPoint> out;
+  for (const TAcadPoint& p : points) {
+    out.push_back({p.x / kUnitsPerMetre, p.y / kUnitsPerMetre, 0.0});
+  }
+  return out;
+}
+
+SlopeCheckReport MakeReport(const SlopeRequest& request, const std::vector<TAcadPoint>& site,
+                            const std::vector<TAcadPoint>& roadPoints, const LineList& building) {
+  std::vector<RoadPick> picks;
+  for (std::size_t j = 0; j < roadPoints.size(); ++j) {
+    picks.push_back({{roadPoints[j].x / kUnitsPerMetre, roadPoints[j].y / kUnitsPerMetre, 0.0},
+                     request.roads[j].width,
+                     request.roads[j].beyondWidth});
+  }
+  const SlopeSite slopeSite = MakeSlopeSite(InMetres(site), picks);
+  const std::vector<SlopeEdge> edges = EdgesInMetres(building, kUnitsPerMetre);
+  SlopeEnvelope envelope(request.conditions, slopeSite, MeasureSetbacks(slopeSite, edges));
+  SlopeCheckResult result = CheckSlopes(envelope, edges);
+  std::vector<SlopeProbe> probes;
+  for (const TAcadPoint& p : request.probes) probes.push_back(ProbeAt(envelope, p, kUnitsPerMetre));
+  return SlopeCheckReport{std::move(envelope), std::move(result), std::move(probes),
+                          kUnitsPerMetre};
+}
+
+}  // namespace
+
+std::string SlopeVerdictMessage(const SlopeCheckReport& report) {
+  std::string text = "斜線制限 : " + SlopeVerdict(report);
+  for (const SlopeCheck& check : report.result.checks) {
+    text += std::string("\r\n") + SlopeKindCaption(check.slope);
+    if (!check.region.empty()) text += "（" + check.region + "）";
+    text += check.fits ? std::string(" ") + kVerdictOk
+                       : std::string(" 超過 ") + FormatFixed(check.overreach, 2) + "m";
+  }
+  if (!report.result.absoluteFits) {
+    text += "\r\n絶対高さ 超過 " + FormatFixed(report.result.absoluteOverreach, 2) + "m";
+  }
+  return text;
+}
+
+void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
+  const TForm1::CommandScope command(form);
+  form.LastSlopeCheck.reset();
+  if (form.workspace.BuildingEdges.empty()) {
+    form.Refuse(kNoBuilding);
+    return;
+  }
+  if (!cad::IsCadActive(form.cad().connector, form.TargetProgID)) {
+    form.Refuse(kNoCad);
+    return;
+  }
+  if (const std::string problem = SlopeConditionsProblem(request.conditions); !problem.empty()) {
+    form.Refuse("斜線制限の条件が正しくありません : " + problem);
+    return;
+  }
+  if (request.roads.empty()) {
+    form.Refuse(kNoRoad);
+    return;
+  }
+  FormRunMonitor monitor(form);
+  const cad::CadLink link = form.MakeCadLink();
+  UndoMarkedDocument session;
+  try {
+    session.Open(form.cad().connector, form.TargetProgID, link);
+    form.shell().MinimizeMainWindow();
+    std::vector<TAcadPoint> site;
+    std::vector<TAcadPoint> roadPoints;
+    if (ReadSite(*session.document, form.workspace)) site = SiteOutline(form.workspace, monitor);
+    for (const SlopeRequest::Road& road : request.roads) {
+      if (site.empty()) break;
+      const std::string prompt =
+          "前面道路に面する敷地境界線を指示（幅員 " + FormatGeneral(road.width) + "m） : ";
+      roadPoints.push_back(session.document->Utility()->GetPoint(std::nullopt, prompt));
+    }
+    form.shell().RestoreMainWindow();
+    if (site.empty()) {
+      form.Fail(kNoSite);
+    } else {
+      SlopeCheckReport report = MakeReport(request, site, roadPoints, form.workspace.BuildingEdges);
+      SlopeDrawingStyle style;
+      style.layer = kSlopeLayer;
+      style.textHeight = request.textHeight;
+      style.unitsPerMetre = kUnitsPerMetre;
+      DxfDocument dxf;
+      AddFrameOpening(dxf, true);
+      AppendSlopeCheck(dxf, report, style);
+      AddFrameClosing(dxf);
+      cad::EnsureLayer(*session.application, style.layer);
+      for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
+        cad::EnsureLayer(*session.application, OverreachLayer(kind));
+      }
+      // Inside the undo mark, so that one undo takes the whole check away.
+      cad::SaveAndInsertDiagram(
+          *session.application, *session.document, dxf, form.folders().OutputFolder(),
+          cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0", "0", kSlopeInsertWord),
+          link);
+      form.LastSlopeCheck = std::move(report);
+    }
+    session.Close();
+  } catch (const cad::CadIdleTimeout&) {
+    // The user has been told that the CAD stays busy.
+  } catch (const cad::CadError&) {
+    form.Fail(kSlopeFailed);
+  } catch (const std::exception&) {
+    // A cancelled pick ends the command without a drawing.
+  }
+  form.shell().RestoreMainWindow();
+  session.CloseLeftOpen();
+  if (form.LastSlopeCheck) form.ShowMessage(SlopeVerdictMessage(*form.LastSlopeCheck));
+}
+
+void TForm1::Button30Click() {
+  // Every box is read before the CAD is touched.
+  SlopeRequest request;
+  if (!RunCommand([&] {
+        SlopeConditions& c = request.conditions;
+        const int zone = ComboBox3.ItemIndex;
+        if (zone >= 0 && zone < static_cast<int>(SlopeZoneTable().size())) {
+          c.zone = &SlopeZoneTable()[static_cast<std::size_t>(zone)];
+        }
+        c.farPercent = BoxToDouble(Edit52);
+        c.adjacentDesignated25 = CheckBox15.Checked;
+        c.designatedRoadArea = CheckBox16.Checked;
+        c.shadowOrdinance = CheckBox17.Checked;
+        c.unzonedRoadSlope = RadioGroup9.ItemIndex == 1 ? 1.5 : 1.25;
+        c.absoluteHeight = RadioGroup10.ItemIndex == 1 ? 12.0 : 10.0;
+        c.roadLevel = BoxToDouble(Edit55);
+        c.trueNorthDegrees = BoxToDouble(Edit12);
+        request.textHeight = BoxToDouble(Edit38);
+        const std::vector<double> widths = CommaMetres(Edit53.Text, 0.0, true, kWidthsFormat);
+        const std::vector<double> beyond = CommaMetres(Edit54.Text, 0.0, false, kBeyondFormat);
+        if (beyond.size() > widths.size()) throw RangeError(kBeyondFormat);
+        for (std::size_t j = 0; j < widths.size(); ++j) {
+          request.roads.push_back({widths[j], j < beyond.size() ? beyond[j] : 0.0});
+        }
+      })) {
+    return;
+  }
+  Label31.Caption.clear();
+  RunSlopeCheck(*this, request);
+  if (LastSlopeCheck) Label31.Caption = "判定: " + SlopeVerdict(*LastSlopeCheck);
+}
+
+}  // namespace vorn

@@ -1,0 +1,40 @@
+// The height limits by slope in the CAD: the site and the sides facing roads picked as the
+// shadow check picks them, the planned building (the last building pick) checked against every
+// slope of the zone, and the overreaching parts, the 適用距離 lines and a text block per slope
+// drawn under one undo mark.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "compliance/slopes.h"
+#include "geometry/records.h"
+
+namespace vorn {
+
+class TForm1;
+struct SlopeCheckReport;
+
+// What the check is asked, every value already read and checked for number form.
+struct SlopeRequest {
+  SlopeConditions conditions;
+  struct Road {
+    double width = 0.0;        // metres
+    double beyondWidth = 0.0;  // metres of park, plaza or water beyond it
+  };
+  std::vector<Road> roads;         // in the order their sides are picked
+  std::vector<TAcadPoint> probes;  // drawing units: the limits reported there
+  double textHeight = 300.0;       // drawing units
+};
+
+inline constexpr const char* kSlopeLayer = "VORN_SHASEN";
+
+// The check: refuses without a building or a CAD, or with conditions that make no sense (the
+// message says which); asks for the site, then for a point on each road's side; on success
+// leaves the report in form.LastSlopeCheck and tells the verdict.
+void RunSlopeCheck(TForm1& form, const SlopeRequest& request);
+
+// "斜線制限 : 適合" and a line per slope and region.
+std::string SlopeVerdictMessage(const SlopeCheckReport& report);
+
+}  // namespace vorn

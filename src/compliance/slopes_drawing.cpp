@@ -1,0 +1,270 @@
+#include "compliance/slopes_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include "compliance/check_drawing.h"
+#include "dxf/number_format.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr SlopeKind kKinds[] = {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth};
+
+std::string Metres(double metres) { return FormatFixed(metres, 2) + "m"; }
+std::string Percent(double percent) { return FormatGeneral(percent) + "%"; }
+
+std::string Place(const TAcadPoint& metres, double unitsPerMetre) {
+  return "(" + FormatFixed(metres.x * unitsPerMetre, 1) + ", " +
+         FormatFixed(metres.y * unitsPerMetre, 1) + ")";
+}
+
+std::string JsonNumber(const std::optional<double>& v) {
+  return v ? FormatFixed(*v, 3) : std::string("null");
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string CheckTitle(const SlopeCheck& check) {
+  std::string title = SlopeKindCaption(check.slope);
+  if (!check.region.empty()) title += "（令132条" + check.region + "）";
+  return title;
+}
+
+std::string CheckVerdictLine(const SlopeCheck& check, double unitsPerMetre) {
+  if (!check.checked) return CheckTitle(check) + " : 適用される部分なし";
+  if (check.fits) return CheckTitle(check) + " : " + kVerdictOk;
+  return CheckTitle(check) + " : " + kVerdictNg + " 超過 " + Metres(check.overreach) + " " +
+         Place(check.worst, unitsPerMetre) + " 高さ " + Metres(check.worst.z) + " 制限 " +
+         Metres(check.worstLimit);
+}
+
+void AppendText(DxfDocument& doc, const std::string& layer, const TAcadPoint& at, double height,
+                const std::string& text, std::optional<int> colour = std::nullopt) {
+  DxfText t;
+  t.layer = layer;
+  t.position = at;
+  t.height = height;
+  t.text = text;
+  t.colour = colour;
+  AddDxfText(doc, t);
+}
+
+}  // namespace
+
+SlopeProbe ProbeAt(const SlopeEnvelope& envelope, const TAcadPoint& at, double unitsPerMetre) {
+  const TAcadPoint p{at.x / unitsPerMetre, at.y / unitsPerMetre, 0.0};
+  SlopeProbe probe;
+  probe.at = at;
+  probe.road = envelope.RoadLimitAt(p);
+  probe.adjacent = envelope.AdjacentLimitAt(p);
+  probe.north = envelope.NorthLimitAt(p);
+  if (envelope.Inside(p)) probe.absolute = envelope.AbsoluteLimit();
+  probe.lowest = envelope.LimitAt(p);
+  return probe;
+}
+
+int SlopeColour(SlopeKind kind) {
+  switch (kind) {
+    case SlopeKind::kRoad:
+      return 1;
+    case SlopeKind::kAdjacent:
+      return 6;
+    case SlopeKind::kNorth:
+      return 5;
+  }
+  return 7;
+}
+
+std::string OverreachLayer(SlopeKind kind) {
+  switch (kind) {
+    case SlopeKind::kRoad:
+      return "VORN_SHASEN_DOURO";
+    case SlopeKind::kAdjacent:
+      return "VORN_SHASEN_RINCHI";
+    case SlopeKind::kNorth:
+      return "VORN_SHASEN_KITA";
+  }
+  return "VORN_SHASEN";
+}
+
+std::vector<std::string> SlopeSummaryLines(const SlopeCheckReport& report, SlopeKind kind) {
+  const SlopeEnvelope& e = report.envelope;
+  const SlopeConditions& c = e.Conditions();
+  const double units = report.unitsPerMetre;
+  std::vector<std::string> lines;
+  std::string title = SlopeKindCaption(kind);
+  if (kind == SlopeKind::kRoad) {
+    title += " 適用距離 " + FormatGeneral(e.RoadValues().applicationDistance) + "m 勾配 " +
+             FormatGeneral(e.RoadValues().slope);
+    double widest = 0.0;
+    for (const SlopeRoad& road : e.Site().roads) widest = std::max(widest, road.width);
+    if (e.RoadValues().wideRoadStep && e.RoadValues().slope == 1.25 && widest >= 12.0) {
+      title += "（幅員12m以上: 1.25(W+2s)から1.5）";
+    }
+  } else if (kind == SlopeKind::kAdjacent) {
+    title += " " + FormatGeneral(e.AdjacentBase()) + "m + " + FormatGeneral(e.AdjacentRise());
+  } else {
+    title += " " + FormatGeneral(e.NorthBase()) + "m + 1.25";
+  }
+  lines.push_back(title);
+  lines.push_back("用途地域 " + c.zone->name);
+  lines.push_back("容積率 指定 " + Percent(c.farPercent) + " 適用 " + Percent(e.FarApplied()));
+  if (kind == SlopeKind::kRoad) {
+    for (std::size_t j = 0; j < e.Site().roads.size(); ++j) {
+      const SlopeRoad& road = e.Site().roads[j];
+      std::string line =
+          "道路" + std::to_string(j + 1) + " 幅員 " + FormatGeneral(road.width) + "m";
+      if (road.beyondWidth > 0.0) line += " 公園等 " + FormatGeneral(road.beyondWidth) + "m";
+      line += " 後退距離 " + Metres(e.Setbacks().road[j]);
+      lines.push_back(line);
+    }
+    if (c.roadLevel != 0.0) {
+      lines.push_back("道路中心の高さ " + Metres(c.roadLevel) + " みなし " +
+                      Metres(e.RoadValues().baseHeight));
+    }
+  } else if (kind == SlopeKind::kAdjacent) {
+    const bool above31 = e.AdjacentBase() == 31.0;
+    const std::vector<double>& relief = above31 ? e.Setbacks().above31 : e.Setbacks().above20;
+    std::string line = above31 ? "31m超の部分の後退距離" : "20m超の部分の後退距離";
+    bool any = false;
+    for (std::size_t i = 0; i < relief.size(); ++i) {
+      if (relief[i] <= 0.0) continue;
+      bool road = false;
+      for (const SlopeRoad& r : e.Site().roads) road = road || r.side == i;
+      if (road) continue;
+      line += " 辺" + std::to_string(i + 1) + " " + Metres(relief[i]);
+      any = true;
+    }
+    lines.push_back(any ? line : line + " なし");
+  } else {
+    lines.push_back("真北 x 軸から左回り " + FormatGeneral(c.trueNorthDegrees) + "°");
+  }
+  bool fits = true;
+  for (const SlopeCheck& check : report.result.checks) {
+    if (check.slope != kind) continue;
+    lines.push_back(CheckVerdictLine(check, units));
+    fits = fits && check.fits;
+  }
+  lines.push_back(std::string("判定 ") + (fits ? kVerdictOk : kVerdictNg));
+  return lines;
+}
+
+std::vector<std::string> AbsoluteHeightLines(const SlopeCheckReport& report) {
+  const auto limit = report.envelope.AbsoluteLimit();
+  if (!limit) return {};
+  const SlopeCheckResult& r = report.result;
+  std::vector<std::string> lines = {"絶対高さ " + FormatGeneral(*limit) + "m",
+                                    "用途地域 " + report.envelope.Conditions().zone->name};
+  if (r.absoluteFits) {
+    lines.push_back(std::string("判定 ") + kVerdictOk);
+  } else {
+    lines.push_back(std::string("判定 ") + kVerdictNg + " 超過 " + Metres(r.absoluteOverreach) +
+                    " " + Place(r.absoluteWorst, report.unitsPerMetre));
+  }
+  return lines;
+}
+
+std::string SlopeVerdict(const SlopeCheckReport& report) {
+  return report.result.fits ? kVerdictOk : kVerdictNg;
+}
+
+void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
+                      const SlopeDrawingStyle& style) {
+  const double u = style.unitsPerMetre;
+  const double h = style.textHeight;
+  const auto toDrawing = [u](const TAcadPoint& p) { return TAcadPoint{p.x * u, p.y * u, 0.0}; };
+  // The 適用距離 lines, labelled at their first end.
+  for (const SlopeEnvelope::RoadLine& line : report.envelope.ApplicationLines()) {
+    DxfLineStyle lineStyle;
+    lineStyle.colour = kApplicationLineColour;
+    AddDxfLine(doc, style.layer, toDrawing(line.a), toDrawing(line.b), lineStyle);
+    AppendText(doc, style.layer, toDrawing(line.a), h,
+               "適用距離 道路" + std::to_string(line.road + 1) + " " +
+                   FormatGeneral(report.envelope.RoadValues().applicationDistance) + "m",
+               kApplicationLineColour);
+  }
+  // The overreaching parts, one label per place and value.
+  for (const SlopeCheck& check : report.result.checks) {
+    const std::string layer = OverreachLayer(check.slope);
+    const int colour = SlopeColour(check.slope);
+    std::set<std::pair<std::string, std::string>> labelled;
+    for (const OverreachPart& part : check.parts) {
+      const TAcadPoint a = toDrawing(part.from), b = toDrawing(part.to);
+      DxfLineStyle lineStyle;
+      lineStyle.colour = colour;
+      if (std::hypot(b.x - a.x, b.y - a.y) > 1e-6 * u) {
+        AddDxfLine(doc, layer, a, b, lineStyle);
+      } else {
+        DxfCircle mark{layer, a, h / 3.0, lineStyle};
+        AddDxfCircle(doc, mark);
+      }
+      const TAcadPoint at = toDrawing(part.worst);
+      const std::string text = "+" + Metres(part.overreach);
+      const std::string place = FormatFixed(at.x, 0) + "," + FormatFixed(at.y, 0);
+      if (!labelled.insert({place, text}).second) continue;
+      AppendText(doc, layer, at, h * 0.6, text, colour);
+    }
+  }
+  // The text blocks to the right of the site, one below the other.
+  double xmax = -std::numeric_limits<double>::infinity(), ymax = xmax;
+  for (const TAcadPoint& v : report.envelope.Site().boundary) {
+    xmax = std::max(xmax, v.x * u);
+    ymax = std::max(ymax, v.y * u);
+  }
+  std::vector<std::string> block;
+  for (SlopeKind kind : kKinds) {
+    if (!report.envelope.HasSlope(kind)) continue;
+    for (const std::string& line : SlopeSummaryLines(report, kind)) block.push_back(line);
+    block.emplace_back();
+  }
+  for (const std::string& line : AbsoluteHeightLines(report)) block.push_back(line);
+  double y = ymax;
+  for (const std::string& line : block) {
+    if (!line.empty()) AppendText(doc, style.layer, {xmax + 2.0 * h, y, 0.0}, h, line);
+    y -= 1.6 * h;
+  }
+}
+
+std::string SlopeCheckJson(const SlopeCheckReport& report) {
+  const SlopeEnvelope& e = report.envelope;
+  std::string json = "{\"zone\": " + JsonString(e.Conditions().zone->name) + ", ";
+  json += "\"far_percent\": " + FormatGeneral(e.Conditions().farPercent) + ", ";
+  json += "\"far_applied_percent\": " + FormatGeneral(e.FarApplied()) + ", ";
+  json += "\"verdict\": " + JsonString(SlopeVerdict(report)) + ", ";
+  json += "\"probes\": [";
+  for (std::size_t i = 0; i < report.probes.size(); ++i) {
+    const SlopeProbe& p = report.probes[i];
+    if (i > 0) json += ", ";
+    json += "{\"x\": " + FormatGeneral(p.at.x) + ", \"y\": " + FormatGeneral(p.at.y) +
+            ", \"road_m\": " + JsonNumber(p.road) + ", \"adjacent_m\": " + JsonNumber(p.adjacent) +
+            ", \"north_m\": " + JsonNumber(p.north) +
+            ", \"absolute_m\": " + JsonNumber(p.absolute) +
+            ", \"limit_m\": " + JsonNumber(p.lowest) + "}";
+  }
+  json += "], \"checks\": [";
+  for (std::size_t i = 0; i < report.result.checks.size(); ++i) {
+    const SlopeCheck& c = report.result.checks[i];
+    if (i > 0) json += ", ";
+    json += "{\"slope\": " + JsonString(SlopeKindName(c.slope)) +
+            ", \"region\": " + JsonString(c.region) + ", \"fits\": " + (c.fits ? "true" : "false") +
+            ", \"overreach_m\": " + FormatFixed(c.overreach, 3) +
+            ", \"verdict\": " + JsonString(c.fits ? kVerdictOk : kVerdictNg) +
+            ", \"closest\": null, \"points\": []}";
+  }
+  json += "]}\n";
+  return json;
+}
+
+}  // namespace vorn

@@ -1,0 +1,86 @@
+"""Independent check of what vorn-batch slopes wrote.
+
+usage: check_slopes.py RESULT.dxf REPORT.json SLOPES ROAD_LINE_Y
+
+Reads the drawing with ezdxf and audits it (no errors allowed). The report must hold exactly
+the keys of the slope check's JSON, in their order, with a check for every slope of SLOPES
+(comma-separated, e.g. road,adjacent,north), each with an empty points list and a null
+closest. Every failing check must have its overreach marked on its layer with a "+N.NNm" text
+of its overreach, a fitting one nothing there; the verdict drawn per slope must follow the
+report; a 適用距離 line of colour 3 on VORN_SHASEN must run at y = ROAD_LINE_Y. Prints "ok" or
+the problems found.
+"""
+import json
+import sys
+
+import ezdxf
+
+TOP_KEYS = ["zone", "far_percent", "far_applied_percent", "verdict", "probes", "checks"]
+PROBE_KEYS = ["x", "y", "road_m", "adjacent_m", "north_m", "absolute_m", "limit_m"]
+CHECK_KEYS = ["slope", "region", "fits", "overreach_m", "verdict", "closest", "points"]
+LAYERS = {"road": "VORN_SHASEN_DOURO", "adjacent": "VORN_SHASEN_RINCHI",
+          "north": "VORN_SHASEN_KITA"}
+CAPTIONS = {"road": "道路斜線", "adjacent": "隣地斜線", "north": "北側斜線"}
+
+
+def main():
+    result, report_path, slopes, line_y = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+    problems = []
+    doc = ezdxf.readfile(result)
+    for error in doc.audit().errors:
+        problems.append("audit: " + str(error.message))
+    with open(report_path, encoding="utf-8") as f:
+        report = json.load(f)
+    if list(report) != TOP_KEYS:
+        problems.append("report keys " + repr(list(report)))
+    for probe in report.get("probes", []):
+        if list(probe) != PROBE_KEYS:
+            problems.append("probe keys " + repr(list(probe)))
+        limits = [probe[k] for k in PROBE_KEYS[2:6] if probe[k] is not None]
+        if (min(limits) if limits else None) != probe["limit_m"]:
+            problems.append("limit_m is not the lowest of the probe's limits")
+    checks = report.get("checks", [])
+    for check in checks:
+        if list(check) != CHECK_KEYS:
+            problems.append("check keys " + repr(list(check)))
+        if check["points"] != [] or check["closest"] is not None:
+            problems.append("points or closest filled")
+        if check["fits"] != (check["verdict"] == "適合") or check["fits"] != (
+                check["overreach_m"] == 0):
+            problems.append("check verdict does not follow its overreach")
+    if sorted({c["slope"] for c in checks}) != sorted(slopes.split(",")):
+        problems.append("slopes checked " + repr([c["slope"] for c in checks]))
+    all_fit = all(c["fits"] for c in checks)
+    if report["verdict"] == "適合" and not all_fit:
+        problems.append("overall verdict 適合 with a failing check")
+
+    msp = doc.modelspace()
+    texts = [t.dxf.text for t in msp.query("TEXT")]
+    for slope, layer in LAYERS.items():
+        mine = [c for c in checks if c["slope"] == slope]
+        marks = msp.query('*[layer=="%s"]' % layer)
+        failing = [c for c in mine if not c["fits"]]
+        if bool(failing) != bool(len(marks)):
+            problems.append("%s: %d marks for %d failing checks" % (slope, len(marks), len(failing)))
+        labels = {t.dxf.text for t in marks if t.dxftype() == "TEXT"}
+        for c in failing:
+            if "+%.2fm" % c["overreach_m"] not in labels:
+                problems.append("%s: no label of the overreach %.2f" % (slope, c["overreach_m"]))
+        if mine:
+            verdict = "判定 " + ("適合" if all(c["fits"] for c in mine) else "不適合")
+            block = [t for t in texts if t.startswith(CAPTIONS[slope])]
+            if not block:
+                problems.append("%s: no text block" % slope)
+            start = texts.index(block[0]) if block else 0
+            following = [t for t in texts[start:] if t.startswith("判定 ")]
+            if not following or following[0] != verdict:
+                problems.append("%s: drawn verdict %r" % (slope, following[:1]))
+    lines = [e for e in msp.query('LINE[layer=="VORN_SHASEN"]') if e.dxf.color == 3]
+    if not any(abs(e.dxf.start.y - float(line_y)) < 1 and abs(e.dxf.end.y - float(line_y)) < 1
+               for e in lines):
+        problems.append("no 適用距離 line at y = " + line_y)
+    print("ok" if not problems else "\n".join(problems))
+
+
+if __name__ == "__main__":
+    main()
