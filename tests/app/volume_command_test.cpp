@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 #include "app/form_fixture.h"
 #include "app/volume_commands.h"
@@ -58,6 +59,35 @@ TEST_F(VolumeCommand, DrawsTheVolumeInOneUndoAndTellsIt) {
   EXPECT_GT(Count(kVolumeLayer), 0);
   EXPECT_EQ(static_cast<std::size_t>(Count(kVolumeCageLayer)), report->cage.size());
 
+  EXPECT_TRUE(cad.host.Undo());
+  EXPECT_EQ(cad.host.Document().modelSpace.size(), before);
+}
+
+TEST_F(VolumeCommand, TheButtonBesideTheCheckTakesItsZoneLimitsAndRoads) {
+  EXPECT_EQ(form->Button31.Caption, "逆日影");
+  // 二(二) 中高層 6.5 m 4 h / 2.5 h outside Hokkaido, a 6 m road on the south side.
+  int item = -1;
+  for (std::size_t k = 0; k < form->ComboBox2.Items.size(); ++k) {
+    if (form->ComboBox2.Items[k].rfind("二(二) 中高層 6.5m", 0) == 0) item = static_cast<int>(k);
+  }
+  ASSERT_GE(item, 0);
+  form->ComboBox2.ItemIndex = item;
+  form->ComboBox2Change();
+  form->Edit51.Text = "6";
+  cad.user.SelectLayer("敷地");
+  cad.user.Point({50000, 9000, 0});
+  form->Button31Click();
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].text.rfind("逆日影 : 体積 ", 0), 0u) << shell.messages[0].text;
+  bool zoneText = false, noteText = false;
+  for (const auto& e : cad.host.Document().modelSpace) {
+    if (const auto* text = std::get_if<dxf::Text>(&e.entity.data)) {
+      zoneText = zoneText || text->text.find("区域 : 二(二) 中高層 6.5m") == 0;
+      noteText = noteText || text->text.find("高さ10m超") != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(zoneText);
+  EXPECT_TRUE(noteText);
   EXPECT_TRUE(cad.host.Undo());
   EXPECT_EQ(cad.host.Document().modelSpace.size(), before);
 }
