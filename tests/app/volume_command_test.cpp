@@ -3,6 +3,7 @@
 // windows that make no sense refused before the drawing is touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -58,6 +59,14 @@ TEST_F(VolumeCommand, DrawsTheVolumeInOneUndoAndTellsIt) {
   EXPECT_GT(report->probes[0].shadow, 4000.0);
   EXPECT_GT(Count(kVolumeLayer), 0);
   EXPECT_EQ(static_cast<std::size_t>(Count(kVolumeCageLayer)), report->cage.size());
+  // The building pick reads the cage back as the envelope's edges, at their heights.
+  cad.user.SelectLayer(kVolumeCageLayer);
+  form->Button2Click();
+  ASSERT_EQ(form->workspace.BuildingEdges.size(), report->cage.size());
+  double top = 0.0;
+  for (const TLineEnt& e : form->workspace.BuildingEdges) top = std::max({top, e.st.z, e.ed.z});
+  EXPECT_NEAR(top, report->result.highest.z, 300.0);
+  EXPECT_LE(top, report->result.highest.z + 1e-6);
 
   EXPECT_TRUE(cad.host.Undo());
   EXPECT_EQ(cad.host.Document().modelSpace.size(), before);
