@@ -227,8 +227,6 @@ class TForm1 : public WindowControls,
   // GB_idodo, GB_idohun and GB_idobyou from the latitude boxes; throws ConversionError for a
   // box that is not a number and RangeError for a latitude beyond 90 degrees.
   void ReadLatitude();
-  // One polling step of a long run: progress, pending events, then whether to go on.
-  bool RunStep(int progressPosition);
   // While set, the form's run monitors hand ProgressBar1 to the kernel steps, which move it and
   // let the view process pending events themselves (the sky-factor runs, which have no stop
   // button).

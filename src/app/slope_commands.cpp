@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/cad_command.h"
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/shell.h"
 #include "app/site_selection.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "compliance/check_drawing.h"
@@ -25,7 +25,6 @@ namespace vorn {
 namespace {
 
 inline constexpr const char* kNoBuilding = "基準データが作成されていません．";
-inline constexpr const char* kNoCad = "有効な CAD が見つかりません．";
 inline constexpr const char* kNoSite = "敷地の輪郭を作成できませんでした．";
 inline constexpr const char* kNoRoad = "前面道路を指定して下さい．";
 inline constexpr const char* kSlopeFailed = "斜線制限の検討に失敗しました．";
@@ -95,38 +94,31 @@ std::string SlopeVerdictMessage(const SlopeCheckReport& report) {
 }
 
 void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
-  const TForm1::CommandScope command(form);
   form.LastSlopeCheck.reset();
-  if (form.workspace.BuildingEdges.empty()) {
-    form.Refuse(kNoBuilding);
-    return;
-  }
-  if (!cad::IsCadActive(form.cad().connector, form.TargetProgID)) {
-    form.Refuse(kNoCad);
-    return;
-  }
-  if (const std::string problem = SlopeConditionsProblem(request.conditions); !problem.empty()) {
-    form.Refuse("斜線制限の条件が正しくありません : " + problem);
-    return;
-  }
-  if (request.roads.empty()) {
-    form.Refuse(kNoRoad);
-    return;
-  }
-  FormRunMonitor monitor(form);
-  const cad::CadLink link = form.MakeCadLink();
-  UndoMarkedDocument session;
-  try {
-    session.Open(form.cad().connector, form.TargetProgID, link);
+  static constexpr CadCommand kSlopes{.name = "slopes",
+                                      .needsBuilding = true,
+                                      .noBuildingMessage = kNoBuilding,
+                                      .failureMessage = kSlopeFailed};
+  RunCadCommand(form, kSlopes, [&](CadSession& session) {
+    if (const std::string problem = SlopeConditionsProblem(request.conditions); !problem.empty()) {
+      form.Refuse("斜線制限の条件が正しくありません : " + problem);
+      return RunOutcome{};
+    }
+    if (request.roads.empty()) {
+      form.Refuse(kNoRoad);
+      return RunOutcome{};
+    }
+    FormRunMonitor monitor(form);
+    session.Open();
     form.shell().MinimizeMainWindow();
     std::vector<TAcadPoint> site;
     std::vector<TAcadPoint> roadPoints;
-    if (ReadSite(*session.document, form.workspace)) site = SiteOutline(form.workspace, monitor);
+    if (ReadSite(session.document(), form.workspace)) site = SiteOutline(form.workspace, monitor);
     for (const SlopeRequest::Road& road : request.roads) {
       if (site.empty()) break;
       const std::string prompt =
           "前面道路に面する敷地境界線を指示（幅員 " + FormatGeneral(road.width) + "m） : ";
-      roadPoints.push_back(session.document->Utility()->GetPoint(std::nullopt, prompt));
+      roadPoints.push_back(session.document().Utility()->GetPoint(std::nullopt, prompt));
     }
     form.shell().RestoreMainWindow();
     if (site.empty()) {
@@ -141,27 +133,18 @@ void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
       AddFrameOpening(dxf, true);
       AppendSlopeCheck(dxf, report, style);
       AddFrameClosing(dxf);
-      cad::EnsureLayer(*session.application, style.layer);
+      cad::EnsureLayer(session.application(), style.layer);
       for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
-        cad::EnsureLayer(*session.application, OverreachLayer(kind));
+        cad::EnsureLayer(session.application(), OverreachLayer(kind));
       }
       // Inside the undo mark, so that one undo takes the whole check away.
-      cad::SaveAndInsertDiagram(
-          *session.application, *session.document, dxf, form.folders().OutputFolder(),
-          cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0", "0", kSlopeInsertWord),
-          link);
+      session.SaveAndInsert(dxf, cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0",
+                                                "0", kSlopeInsertWord));
       form.LastSlopeCheck = std::move(report);
     }
     session.Close();
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    form.Fail(kSlopeFailed);
-  } catch (const std::exception&) {
-    // A cancelled pick ends the command without a drawing.
-  }
-  form.shell().RestoreMainWindow();
-  session.CloseLeftOpen();
+    return RunOutcome{};
+  });
   if (form.LastSlopeCheck) form.ShowMessage(SlopeVerdictMessage(*form.LastSlopeCheck));
 }
 

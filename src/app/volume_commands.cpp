@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/cad_command.h"
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/shell.h"
 #include "app/site_selection.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "compliance/relieved_boundary.h"
@@ -24,7 +24,6 @@ namespace vorn {
 
 namespace {
 
-inline constexpr const char* kNoCad = "有効な CAD が見つかりません．";
 inline constexpr const char* kNoSite = "敷地の輪郭を作成できませんでした．";
 inline constexpr const char* kVolumeFailed = "逆日影の作成に失敗しました．";
 inline constexpr const char* kVolumeInsertWord = "-INsERT";
@@ -105,48 +104,43 @@ std::string VolumeMessage(const VolumeReport& report) {
 }
 
 std::optional<VolumeReport> RunVolumeStudy(TForm1& form, const VolumeRequest& request) {
-  const TForm1::CommandScope command(form);
-  if (!cad::IsCadActive(form.cad().connector, form.TargetProgID)) {
-    form.Refuse(kNoCad);
-    return std::nullopt;
-  }
-  if (const std::string problem = LimitsProblem(request.limits); !problem.empty()) {
-    form.Refuse("日影規制の条件が正しくありません : " + problem);
-    return std::nullopt;
-  }
-  const std::array<LitWindow, 2> windows =
-      request.windowStarts ? ShiftedWindows(request.limits, *request.windowStarts)
-                           : SymmetricWindows(request.limits);
-  if (const std::string problem = WindowsProblem(request.limits, windows); !problem.empty()) {
-    form.Refuse("日照を確保する時間帯が正しくありません : " + problem);
-    return std::nullopt;
-  }
-  // The latitude and true north as every shadow run reads them; the day is the winter solstice
-  // in true solar time.
-  if (!form.RunCommand([&] { form.ReadShadowParameters(); })) return std::nullopt;
-  SunState sun;
-  SetSunState(sun, SeasonDeclination(0),
-              LatitudeRadians(form.GB_idodo, form.GB_idohun, form.GB_idobyou), form.GB_kita);
-
+  static constexpr CadCommand kVolume{.name = "volume", .failureMessage = kVolumeFailed};
   std::optional<VolumeReport> report;
-  // The run holds the buttons and may be stopped as the isochrones can.
-  form.BeginIsochroneRun();
-  FormRunMonitor monitor(form);
-  const cad::CadLink link = form.MakeCadLink();
-  UndoMarkedDocument session;
-  try {
-    session.Open(form.cad().connector, form.TargetProgID, link);
+  RunCadCommand(form, kVolume, [&](CadSession& session) {
+    if (const std::string problem = LimitsProblem(request.limits); !problem.empty()) {
+      form.Refuse("日影規制の条件が正しくありません : " + problem);
+      return RunOutcome{};
+    }
+    const std::array<LitWindow, 2> windows =
+        request.windowStarts ? ShiftedWindows(request.limits, *request.windowStarts)
+                             : SymmetricWindows(request.limits);
+    if (const std::string problem = WindowsProblem(request.limits, windows); !problem.empty()) {
+      form.Refuse("日照を確保する時間帯が正しくありません : " + problem);
+      return RunOutcome{};
+    }
+    // The latitude and true north as every shadow run reads them; the day is the winter
+    // solstice in true solar time.
+    if (!form.RunCommand([&] { form.ReadShadowParameters(); })) return RunOutcome{};
+    SunState sun;
+    SetSunState(sun, SeasonDeclination(0),
+                LatitudeRadians(form.GB_idodo, form.GB_idohun, form.GB_idobyou), form.GB_kita);
+
+    // The run holds the buttons and may be stopped as the isochrones can.
+    session.BeginRun(RunPhase::kIsochrone);
+    FormRunMonitor monitor(form);
+    session.Open();
     form.shell().MinimizeMainWindow();
     std::vector<TAcadPoint> site;
     std::vector<TAcadPoint> roadPoints;
-    if (ReadSite(*session.document, form.workspace)) site = SiteOutline(form.workspace, monitor);
+    if (ReadSite(session.document(), form.workspace)) site = SiteOutline(form.workspace, monitor);
     for (double width : request.roadWidths) {
       if (site.empty()) break;
       const std::string prompt =
           "道路等に面する敷地境界線を指示（幅 " + FormatGeneral(width / kUnitsPerMetre) + "m） : ";
-      roadPoints.push_back(session.document->Utility()->GetPoint(std::nullopt, prompt));
+      roadPoints.push_back(session.document().Utility()->GetPoint(std::nullopt, prompt));
     }
     form.shell().RestoreMainWindow();
+    RunOutcome end;
     if (site.empty()) {
       form.Fail(kNoSite);
     } else {
@@ -165,29 +159,20 @@ std::optional<VolumeReport> RunVolumeStudy(TForm1& form, const VolumeRequest& re
         AddFrameOpening(dxf, true);
         AppendVolume(dxf, made, request.textHeight);
         AddFrameClosing(dxf);
-        cad::EnsureLayer(*session.application, kVolumeLayer);
-        cad::EnsureLayer(*session.application, kVolumeCageLayer);
+        cad::EnsureLayer(session.application(), kVolumeLayer);
+        cad::EnsureLayer(session.application(), kVolumeCageLayer);
         // Inside the undo mark, so that one undo takes the whole volume away.
-        cad::SaveAndInsertDiagram(
-            *session.application, *session.document, dxf, form.folders().OutputFolder(),
-            cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0", "0", kVolumeInsertWord),
-            link);
+        session.SaveAndInsert(dxf, cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0",
+                                                  "0", kVolumeInsertWord));
         report = std::move(made);
       } else {
         form.RunEsc();
+        end = RunOutcome::Stopped();
       }
     }
     session.Close();
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    form.Fail(kVolumeFailed);
-  } catch (const std::exception&) {
-    // A cancelled pick ends the command without a drawing.
-  }
-  form.shell().RestoreMainWindow();
-  session.CloseLeftOpen();
-  form.EndIsochroneRun();
+    return end;
+  });
   form.ProgressBar1.Position = 0;
   if (report) form.ShowMessage(VolumeMessage(*report));
   return report;

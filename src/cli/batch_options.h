@@ -95,7 +95,6 @@ struct BatchOptions {
 };
 
 // The commands the tool knows, in the order the help lists them.
-const std::vector<std::string>& KnownCommands();
 
 struct ParseResult {
   std::optional<BatchOptions> options;

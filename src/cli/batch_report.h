@@ -25,8 +25,7 @@ class BatchReport {
   void AfterCommand(const std::string& command, const cad::host::HostDocument& document,
                     const TForm1& form, const std::string& printed);
 
-  // A check's findings on the sheet of the command just run: a table whose verdict cells
-  // come from report::Verdict(), so that the page shows the failed ones in red (class "ng").
+  // Findings on the sheet of the command just run, as a table of their own.
   void AddToLastSheet(report::ReportTable table);
 
   std::string Html() const;

@@ -18,14 +18,15 @@
 #include "app/shell.h"
 #include "app/sky_commands.h"
 #include "app/slope_commands.h"
+#include "app/sun_table_command.h"
 #include "app/target_cad.h"
-#include "app/undo_marked_document.h"
 #include "app/volume_commands.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "cad/host/drawing_host.h"
 #include "cad/host/drawing_svg.h"
 #include "cad/host/scripted_interaction.h"
+#include "cli/batch_commands.h"
 #include "cli/batch_report.h"
 #include "cli/point_source.h"
 #include "compliance/check_drawing.h"
@@ -66,7 +67,9 @@ class BatchShell final : public Shell {
   void MinimizeMainWindow() override {}
   void RestoreMainWindow() override {}
   bool IsMainWindowNormal() const override { return true; }
-  void ProcessMessages() override {}
+  void ProcessMessages() override {
+    if (pump) pump();
+  }
   void SetClipboardText(std::string_view text) override { clipboard_ = text; }
   void Sleep(int) override {}
   ScreenSize Screen() const override { return {1920, 1080}; }
@@ -79,6 +82,7 @@ class BatchShell final : public Shell {
   void ShowTargetCadDialog(TTargetCADForm&) override {}
 
   const std::string& Clipboard() const { return clipboard_; }
+  std::function<void()> pump;  // what a test does while a run lets events through
 
  private:
   std::ostream& err_;
@@ -96,6 +100,9 @@ class InstantClock final : public cad::CadClock {
   int64_t now_ = 0;
 };
 
+}  // namespace
+
+// What the commands of one run share.
 struct BatchContext {
   const BatchOptions& options;
   std::ostream& err;
@@ -110,6 +117,8 @@ struct BatchContext {
   std::string jsonReport{};                  // the shadow check's report, once it ran
   std::optional<VolumeReport> lastVolume{};  // the volume's, once it ran
 };
+
+namespace {
 
 // The handles a selection answers with: the given handles once each is known to name an
 // entity, or else the entities on the named layers, or every model-space entity when no layer
@@ -159,11 +168,23 @@ bool PickBuilding(BatchContext& c, const std::string& command) {
 // the message boxes that told them.
 const RunOutcome& LastOutcome(const BatchContext& c) { return c.form.lastOutcome; }
 
+// A failure or a stop of the form's, which has been told (a stop by the one place that decides
+// the exit status); a refusal of the form's still wants the batch's own explanation beside it.
+bool FailedOrStopped(const RunOutcome& end) {
+  return end.status == RunStatus::kFailed || end.status == RunStatus::kStopped;
+}
+
+// A command that did not get through: as the form's last command ended when that did not
+// complete, or else refused by the batch itself, which has told why on standard error.
+RunOutcome NotDone(const BatchContext& c) {
+  return LastOutcome(c).Completed() ? RunOutcome::Refused({}) : LastOutcome(c);
+}
+
 // The hourly diagram.
-bool RunHourly(BatchContext& c) {
-  if (!PickBuilding(c, "hourly")) return false;
+RunOutcome RunHourly(BatchContext& c) {
+  if (!PickBuilding(c, "hourly")) return NotDone(c);
   c.form.Button3Click();
-  return LastOutcome(c).Completed();
+  return LastOutcome(c);
 }
 
 // The measurement points of --points or --points-layer entered into StringGrid1 as 測定点連続指示
@@ -177,7 +198,8 @@ bool EnterMeasurementPoints(BatchContext& c, const std::string& command, RunOutc
   const std::string error = EnterGivenPoints(c.form, c.user, c.points, 0);
   run.Merge(LastOutcome(c));
   if (!error.empty()) {
-    c.err << "vorn-batch: " << command << ": " << error << "\n";
+    // A failure the form has told needs no more words.
+    if (!FailedOrStopped(run)) c.err << "vorn-batch: " << command << ": " << error << "\n";
     return false;
   }
   c.measurementPointsEntered = true;
@@ -186,7 +208,7 @@ bool EnterMeasurementPoints(BatchContext& c, const std::string& command, RunOutc
 
 // The measurement points of --line as the page's two-point placement makes them: the rule's
 // boxes set, the line's ends picked.
-bool RunSkyPoints(BatchContext& c) {
+RunOutcome RunSkyPoints(BatchContext& c) {
   const BatchOptions::SkyPoints& s = c.options.skyPoints;
   TForm1& f = c.form;
   static const std::map<std::string, int> kRules = {{"road", 0}, {"adjacent", 1}, {"north", 2}};
@@ -201,9 +223,9 @@ bool RunSkyPoints(BatchContext& c) {
   c.user.Point({s.line[0], s.line[1], 0.0});
   c.user.Point({s.line[2], s.line[3], 0.0});
   f.Button25Click();
-  if (!LastOutcome(c).Completed()) return false;
+  if (!LastOutcome(c).Completed()) return LastOutcome(c);
   c.measurementPointsEntered = true;
-  return true;
+  return RunOutcome{};
 }
 
 // The conforming building: every entity on --conforming-layer, picked apart from the planned.
@@ -248,10 +270,10 @@ bool ReportVerdict(BatchContext& c) {
 
 // The measurement points entered and their sky factors recalculated, on the page of their
 // grid; with a conforming building also judged.
-bool RunSky(BatchContext& c) {
-  if (!PickBuilding(c, "sky")) return false;
+RunOutcome RunSky(BatchContext& c) {
+  if (!PickBuilding(c, "sky")) return NotDone(c);
   const bool againstConforming = !c.options.conformingLayer.empty();
-  if (againstConforming && !PickConforming(c)) return false;
+  if (againstConforming && !PickConforming(c)) return NotDone(c);
   if (!c.options.margin.empty()) c.form.Edit49.Text = c.options.margin;
   c.form.PageControl1.ActivePageIndex = 3;
   RunOutcome run;
@@ -259,30 +281,32 @@ bool RunSky(BatchContext& c) {
     c.form.Button9Click();
     run = LastOutcome(c);
   } else if (!EnterMeasurementPoints(c, "sky", run)) {
-    return false;
+    return NotDone(c);
   }
-  if (!run.Completed()) return false;
-  return !againstConforming || ReportVerdict(c);
+  if (!run.Completed() || !againstConforming) return run;
+  return ReportVerdict(c) ? RunOutcome{} : NotDone(c);
 }
 
 // The specific points entered and their shadow times computed, on the page of their grid.
-bool RunPoints(BatchContext& c) {
-  if (!PickBuilding(c, "points")) return false;
+RunOutcome RunPoints(BatchContext& c) {
+  if (!PickBuilding(c, "points")) return NotDone(c);
   if (c.options.tenth) c.form.CheckBox2.Checked = true;
   c.form.PageControl1.ActivePageIndex = 2;
   const std::string error = EnterGivenPoints(c.form, c.user, c.points, 1);
   if (!error.empty()) {
+    // A failure the form has told needs no more words.
+    if (FailedOrStopped(LastOutcome(c))) return LastOutcome(c);
     c.err << "vorn-batch: points: " << error << "\n";
-    return false;
+    return NotDone(c);
   }
-  return LastOutcome(c).Completed();
+  return LastOutcome(c);
 }
 
 // The diagrams of all measurement points in a row from --at (一括).
-bool RunSkyDraw(BatchContext& c) {
-  if (!PickBuilding(c, "sky-draw")) return false;
+RunOutcome RunSkyDraw(BatchContext& c) {
+  if (!PickBuilding(c, "sky-draw")) return NotDone(c);
   RunOutcome run;
-  if (!EnterMeasurementPoints(c, "sky-draw", run)) return false;
+  if (!EnterMeasurementPoints(c, "sky-draw", run)) return NotDone(c);
   c.user.Point({c.options.at->x, c.options.at->y, 0.0});
   if (c.options.skyType == "B") {
     c.form.Button24Click();
@@ -290,12 +314,12 @@ bool RunSkyDraw(BatchContext& c) {
     c.form.Button18Click();
   }
   run.Merge(LastOutcome(c));
-  return run.Completed();
+  return run;
 }
 
 // One diagram as the interactive 測定点指示: the point, the diagram's placement, then the
 // tables' placements as the run asks for them.
-bool RunSkyPick(BatchContext& c) {
+RunOutcome RunSkyPick(BatchContext& c) {
   // The tables the type's boxes ask for are placed in this order; each needs its place, or the
   // run would take the next placement for it or cancel it.
   const bool typeB = c.options.skyType == "B";
@@ -315,14 +339,14 @@ bool RunSkyPick(BatchContext& c) {
     if (t.ticked && !t.at) {
       c.err << "vorn-batch: sky-pick: the " << t.table << " box is ticked (" << t.key
             << "=1): give " << t.option << " X,Y for its placement, or --set " << t.key << "=0\n";
-      return false;
+      return NotDone(c);
     }
     if (!t.ticked && t.at) {
       c.err << "vorn-batch: note: sky-pick: " << t.option << " is not used: the " << t.table
             << " box is not ticked (" << t.key << "=0)\n";
     }
   }
-  if (!PickBuilding(c, "sky-pick")) return false;
+  if (!PickBuilding(c, "sky-pick")) return NotDone(c);
   c.user.Point({c.options.point->x, c.options.point->y, 0.0});
   c.user.InsertionPoint({c.options.at->x, c.options.at->y, 0.0});
   for (const auto& t : tables) {
@@ -333,20 +357,20 @@ bool RunSkyPick(BatchContext& c) {
   } else {
     c.form.Button8Click();
   }
-  return LastOutcome(c).Completed();
+  return LastOutcome(c);
 }
 
 // "作成" with the block placed at --at.
-bool RunAnnotate(BatchContext& c) {
+RunOutcome RunAnnotate(BatchContext& c) {
   const std::size_t pending = c.user.Pending();
   c.user.InsertionPoint({c.options.at->x, c.options.at->y, 0.0});
   c.form.Button15Click();
-  if (!LastOutcome(c).Completed()) return false;
+  if (!LastOutcome(c).Completed()) return LastOutcome(c);
   if (c.user.Pending() != pending) {
     c.err << "vorn-batch: annotate: nothing was placed\n";
-    return false;
+    return NotDone(c);
   }
-  return true;
+  return RunOutcome{};
 }
 
 // The handles of the site named by --site-layer or --site-handle; nothing, with the reason
@@ -365,29 +389,31 @@ std::optional<std::vector<std::string>> SiteHandles(BatchContext& c, const std::
 }
 
 // The deemed boundary lines of the site named by --site-layer or --site-handle.
-bool RunBoundary(BatchContext& c) {
+RunOutcome RunBoundary(BatchContext& c) {
   const auto handles = SiteHandles(c, "boundary");
-  if (!handles) return false;
+  if (!handles) return NotDone(c);
   c.user.SelectHandles(*handles);
   c.form.Button20Click();
   const BoundaryOutcome& boundary = c.form.results.boundary;
-  if (boundary.run.Completed()) return true;
+  if (boundary.run.Completed()) return RunOutcome{};
+  // A failure the user was told of needs no more words.
+  if (!boundary.run.message.empty()) return boundary.run;
   c.err << "vorn-batch: boundary: "
         << (boundary.result == BoundaryResult::kTraceFailed
                 ? "the site's outline could not be traced"
                 : "the site holds fewer than three segments")
         << "\n";
-  return false;
+  return NotDone(c);
 }
 
 // The shadow regulation check with the limits typed: the plane of --plane and the period of
 // --period go into the boxes the check's typed item reads, the roads' widths into its box and
 // their points into the picks it asks for. The verdict goes to standard output and, with
 // --report, as JSON into the report; either verdict is a result, not a failure.
-bool RunShadowCheck(BatchContext& c) {
+RunOutcome RunShadowCheck(BatchContext& c) {
   const BatchOptions& o = c.options;
   const auto site = SiteHandles(c, "shadow-check");
-  if (!site || !PickBuilding(c, "shadow-check")) return false;
+  if (!site || !PickBuilding(c, "shadow-check")) return NotDone(c);
   TForm1& f = c.form;
   f.ComboBox2.ItemIndex = static_cast<int>(f.ComboBox2.Items.size()) - 1;
   // The period goes through the hour boxes only for the check: later commands of the run keep
@@ -405,9 +431,10 @@ bool RunShadowCheck(BatchContext& c) {
   f.Button29Click();
   f.Edit2.Text = firstHour;
   f.Edit7.Text = lastHour;
+  if (FailedOrStopped(LastOutcome(c))) return LastOutcome(c);
   if (!f.LastShadowCheck) {
     c.err << "vorn-batch: shadow-check: the check did not complete\n";
-    return false;
+    return NotDone(c);
   }
   const ShadowCheckResult& result = f.LastShadowCheck->result;
   if (c.out != nullptr) {
@@ -420,18 +447,18 @@ bool RunShadowCheck(BatchContext& c) {
     }
   }
   c.jsonReport = ShadowCheckJson(*f.LastShadowCheck);
-  return true;
+  return RunOutcome{};
 }
 
 // The height limits by slope: the site and the roads picked as the shadow check picks them,
 // the zone and its designations from the options, true north and the text height from the
 // settings. The verdict per slope goes to standard output and, with --report, the JSON with
 // the probed limits into the report; either verdict is a result, not a failure.
-bool RunSlopes(BatchContext& c) {
+RunOutcome RunSlopes(BatchContext& c) {
   const BatchOptions& o = c.options;
   const BatchOptions::Slopes& s = o.slopes;
   const auto site = SiteHandles(c, "slopes");
-  if (!site || !PickBuilding(c, "slopes")) return false;
+  if (!site || !PickBuilding(c, "slopes")) return NotDone(c);
   TForm1& f = c.form;
   SlopeRequest request;
   SlopeConditions& conditions = request.conditions;
@@ -447,7 +474,7 @@ bool RunSlopes(BatchContext& c) {
         conditions.trueNorthDegrees = BoxToDouble(f.Edit12);
         request.textHeight = BoxToDouble(f.Edit38);
       })) {
-    return false;
+    return NotDone(c);
   }
   for (const BatchOptions::Road& road : o.roads) {
     request.roads.push_back({road.widthMetres, road.beyondMetres.value_or(0.0)});
@@ -458,9 +485,10 @@ bool RunSlopes(BatchContext& c) {
     c.user.Point({road.nearSide.x, road.nearSide.y, 0.0});
   }
   RunSlopeCheck(f, request);
+  if (FailedOrStopped(LastOutcome(c))) return LastOutcome(c);
   if (!f.LastSlopeCheck) {
     if (f.lastOutcome.Completed()) c.err << "vorn-batch: slopes: the check did not complete\n";
-    return false;
+    return NotDone(c);
   }
   const SlopeCheckReport& report = *f.LastSlopeCheck;
   if (c.out != nullptr) {
@@ -480,7 +508,7 @@ bool RunSlopes(BatchContext& c) {
     }
   }
   c.jsonReport = SlopeCheckJson(report);
-  return true;
+  return RunOutcome{};
 }
 
 // The slope conditions of --zone and its designations, true north from the settings.
@@ -502,10 +530,10 @@ SlopeConditions SlopeConditionsOf(const BatchOptions::Slopes& s) {
 // the windows of --window and the probes; with --zone also the slope limits of the zone and
 // its designations over the same site and roads. The volume and the highest point go to
 // standard output and, with --report, the JSON into the report.
-bool RunVolume(BatchContext& c) {
+RunOutcome RunVolume(BatchContext& c) {
   const BatchOptions& o = c.options;
   const auto site = SiteHandles(c, "volume");
-  if (!site) return false;
+  if (!site) return NotDone(c);
   TForm1& f = c.form;
   VolumeRequest request;
   SlopeConditions conditions = SlopeConditionsOf(o.slopes);
@@ -514,7 +542,7 @@ bool RunVolume(BatchContext& c) {
         request.textHeight = BoxToDouble(f.Edit38);
         conditions.trueNorthDegrees = BoxToDouble(f.Edit12);
       })) {
-    return false;
+    return NotDone(c);
   }
   request.limits.planeMetres = f.GB_takasa / kUnitsPerMetre;
   request.limits.firstHour = o.checkPeriod.first;
@@ -535,7 +563,7 @@ bool RunVolume(BatchContext& c) {
   if (!o.slopes.zone.empty()) {
     if (const std::string problem = SlopeConditionsProblem(conditions); !problem.empty()) {
       c.err << "vorn-batch: volume: " << problem << "\n";
-      return false;
+      return NotDone(c);
     }
     request.slopesFor = [conditions, slopeRoads](const std::vector<TAcadPoint>& outline,
                                                  const std::vector<TAcadPoint>& roadPoints) {
@@ -543,9 +571,10 @@ bool RunVolume(BatchContext& c) {
     };
   }
   const std::optional<VolumeReport> report = RunVolumeStudy(f, request);
+  if (FailedOrStopped(LastOutcome(c))) return LastOutcome(c);
   if (!report) {
     if (f.lastOutcome.Completed()) c.err << "vorn-batch: volume: the volume did not complete\n";
-    return false;
+    return NotDone(c);
   }
   if (c.out != nullptr) {
     *c.out << "volume: " << FormatFixed(report->result.volume / 1e9, 3) << " m3, highest "
@@ -555,7 +584,7 @@ bool RunVolume(BatchContext& c) {
   }
   c.lastVolume = report;
   c.jsonReport = VolumeJson(*report);
-  return true;
+  return RunOutcome{};
 }
 
 // The handle of the wall line: the one given, or the first LINE on the given layer.
@@ -581,18 +610,18 @@ std::optional<std::string> WallHandle(const BatchContext& c) {
 }
 
 // The wall elevation with the building's shadows.
-bool RunWall(BatchContext& c) {
+RunOutcome RunWall(BatchContext& c) {
   if (c.options.wallHandle.empty() && c.options.wallLayer.empty()) {
     c.err << "vorn-batch: wall: name the wall with --wall-handle or --wall-layer\n";
-    return false;
+    return NotDone(c);
   }
   if (!c.form.CheckBox4.Checked && !c.options.at) {
     c.err << "vorn-batch: wall: the elevation is placed by the user (Hekimen.senjou=0); "
              "give --at X,Y\n";
-    return false;
+    return NotDone(c);
   }
   const std::optional<std::string> wall = WallHandle(c);
-  if (!wall || !PickBuilding(c, "wall")) return false;
+  if (!wall || !PickBuilding(c, "wall")) return NotDone(c);
   c.user.Entity(*wall);
   if (!c.form.CheckBox4.Checked) {
     c.user.InsertionPoint({c.options.at->x, c.options.at->y, 0.0});
@@ -600,17 +629,17 @@ bool RunWall(BatchContext& c) {
   const std::size_t before = c.host.Document().modelSpace.size();
   c.form.Button5Click();
   // A refusal or failure the user was told of needs no more words.
-  if (!c.form.results.wall.run.message.empty()) return false;
-  if (c.host.Document().modelSpace.size() > before) return true;
+  if (!c.form.results.wall.run.Completed()) return c.form.results.wall.run;
+  if (c.host.Document().modelSpace.size() > before) return RunOutcome{};
   c.err << "vorn-batch: wall: nothing was drawn (the wall is parallel to the building's "
            "first edge's perpendicular, or the building is empty)\n";
-  return false;
+  return NotDone(c);
 }
 
 // The wireframe preview of the picked building: turned as asked, drawn into the drawing at
 // --at, and saved as a picture with --png.
-bool RunPreview(BatchContext& c) {
-  if (!PickBuilding(c, "preview")) return false;
+RunOutcome RunPreview(BatchContext& c) {
+  if (!PickBuilding(c, "preview")) return NotDone(c);
   TForm1& form = c.form;
   if (c.options.footprint) {
     form.CheckBox1.Checked = *c.options.footprint;
@@ -628,7 +657,7 @@ bool RunPreview(BatchContext& c) {
     form.SpeedButton2Click();
     if (c.host.Document().modelSpace.size() == before) {
       c.err << "vorn-batch: preview: the view could not be drawn into the drawing\n";
-      return false;
+      return NotDone(c);
     }
   }
   if (!c.options.png.empty()) {
@@ -637,71 +666,46 @@ bool RunPreview(BatchContext& c) {
               Utf8Path(c.options.png));
     } catch (const std::exception& e) {
       c.err << "vorn-batch: preview: cannot save the picture: " << OneLine(e.what()) << "\n";
-      return false;
+      return NotDone(c);
     }
   }
-  return true;
+  return RunOutcome{};
 }
 
 // The isochrone diagram. The final status texts (the mesh size and the time taken, or the
 // time of the last phase when no line came out) go to standard output. A run that never got
 // to sampling (a box that is not a number, a time without a sun) failed.
-bool RunIsochrones(BatchContext& c) {
-  if (!PickBuilding(c, "isochrones")) return false;
+RunOutcome RunIsochrones(BatchContext& c) {
+  if (!PickBuilding(c, "isochrones")) return NotDone(c);
   c.form.Button6Click();
   const IsochroneOutcome& isochrones = c.form.results.isochrones;
   if (c.out != nullptr) {
     *c.out << (isochrones.meshSize ? MeshSizeCaption(*isochrones.meshSize) : "") << "\n"
            << isochrones.statusText << "\n";
   }
-  return isochrones.run.Completed();
-}
-
-// The table drawn in the drawing as the hourly diagram is: on its layer, in the text height
-// of every output, inserted exploded under one undo mark.
-bool DrawSunTable(BatchContext& c, const SunTable& table) {
-  TForm1& f = c.form;
-  const std::string layer = f.Edit27.Text;
-  double textHeight = 0.0;
-  if (!f.RunCommand([&] { textHeight = BoxToDouble(f.Edit38); })) return false;
-  const cad::CadLink link = f.MakeCadLink();
-  UndoMarkedDocument session;
-  bool drawn = false;
-  try {
-    session.Open(f.cad().connector, f.TargetProgID, link);
-    cad::EnsureLayer(*session.application, layer);
-    const DxfDocument dxf =
-        SunTableDrawing(table, c.options.at->x, c.options.at->y, textHeight, layer);
-    drawn = cad::SaveAndInsertDiagram(*session.application, *session.document, dxf,
-                                      f.folders().OutputFolder(), cad::InsertionRequest{}, link)
-                .has_value();
-    session.Close();
-  } catch (const cad::CadError& e) {
-    c.err << "vorn-batch: sun: the table could not be drawn: " << OneLine(e.what()) << "\n";
-  }
-  session.CloseLeftOpen();
-  return drawn;
+  return isochrones.run;
 }
 
 // The sun table of the times of --hours on standard output, from the sun values every shadow
 // run reads; with --dxf also drawn into the drawing.
-bool RunSun(BatchContext& c) {
+RunOutcome RunSun(BatchContext& c) {
   TForm1& f = c.form;
   double step = 0.0;
   if (!f.RunCommand([&] {
         f.ReadShadowParameters();
         step = BoxToDouble(f.Edit11);
       })) {
-    return false;
+    return NotDone(c);
   }
   if (const auto problem = CheckHourlyTimes(f.GB_kaisi, f.GB_owari, step)) {
     c.err << "vorn-batch: sun: " << *problem << "\n";
-    return false;
+    return NotDone(c);
   }
   const SunTable table = MakeSunTable(f.workspace.sun, f.GB_kaisi, f.GB_owari, step);
   c.printedTable = SunTableText(table);
   if (c.out != nullptr) *c.out << c.printedTable;
-  return !c.options.sunDrawing || DrawSunTable(c, table);
+  if (!c.options.sunDrawing) return RunOutcome{};
+  return DrawSunTable(f, table, c.options.at->x, c.options.at->y);
 }
 
 // Standard time is a clock of a real day; the seasons are days of true solar time.
@@ -713,25 +717,74 @@ bool StandardTimeHasADay(const IniFile& settings, std::ostream& err) {
   return false;
 }
 
-using BatchCommand = std::function<bool(BatchContext&)>;
+std::string NeedsAt(const BatchOptions& o, const char* problem) { return o.at ? "" : problem; }
 
-const std::map<std::string, BatchCommand>& Commands() {
-  static const std::map<std::string, BatchCommand> kCommands = {{"hourly", RunHourly},
-                                                                {"isochrones", RunIsochrones},
-                                                                {"points", RunPoints},
-                                                                {"annotate", RunAnnotate},
-                                                                {"sky-points", RunSkyPoints},
-                                                                {"sky", RunSky},
-                                                                {"sky-draw", RunSkyDraw},
-                                                                {"sky-pick", RunSkyPick},
-                                                                {"wall", RunWall},
-                                                                {"boundary", RunBoundary},
-                                                                {"preview", RunPreview},
-                                                                {"sun", RunSun},
-                                                                {"shadow-check", RunShadowCheck},
-                                                                {"slopes", RunSlopes},
-                                                                {"volume", RunVolume}};
+}  // namespace
+
+// The batch commands. To add one: write its Run function above (it returns the command's
+// RunOutcome: the form's lastOutcome after the handler it clicks, or NotDone(c) after telling
+// a problem of its own options or selections on standard error as "vorn-batch: NAME: ..."),
+// then add its row here: the name, the study report's sheet title, whether its result depends
+// on the day and the times, whether it places its result at --at, the check of the options it
+// needs (a function of BatchOptions giving the problem, or nullptr) and the Run function. The
+// parser, the exit status and the study report read the row; nothing else names a command.
+const std::vector<BatchCommand>& BatchCommands() {
+  static const std::vector<BatchCommand> kCommands = {
+      {"hourly", "時刻別日影図", true, false, nullptr, RunHourly},
+      {"isochrones", "等時間日影図", true, false, nullptr, RunIsochrones},
+      {"points", "特定点の日影時間", true, false, nullptr, RunPoints},
+      {"annotate", "特定点の日影時間（注記）", true, false,
+       [](const BatchOptions& o) { return NeedsAt(o, "annotate needs --at X,Y"); }, RunAnnotate},
+      {"sky-points", "天空率の測定点", false, false, nullptr, RunSkyPoints},
+      {"sky", "天空率", false, false, nullptr, RunSky},
+      {"sky-draw", "天空図", false, true,
+       [](const BatchOptions& o) { return NeedsAt(o, "sky-draw needs --at X,Y"); }, RunSkyDraw},
+      {"sky-pick", "天空図（測定点指示）", false, true,
+       [](const BatchOptions& o) {
+         return o.at && o.point ? std::string() : "sky-pick needs --point X,Y and --at X,Y";
+       },
+       RunSkyPick},
+      {"wall", "壁面日影図", true, false, nullptr, RunWall},
+      {"boundary", "みなし境界線", false, false, nullptr, RunBoundary},
+      {"preview", "建物の確認図", false, true, nullptr, RunPreview},
+      {"sun", "日影倍率表", true, true, nullptr, RunSun},
+      {"shadow-check", "日影規制の検討", false, false, nullptr, RunShadowCheck},
+      {"slopes", "斜線制限の検討", false, false, nullptr, RunSlopes},
+      {"volume", "逆日影（建築可能ボリューム）", false, false, nullptr, RunVolume},
+  };
   return kCommands;
+}
+
+const BatchCommand* FindBatchCommand(std::string_view name) {
+  for (const BatchCommand& command : BatchCommands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Runs one row. A command that throws anything (a CAD error outside the form's handlers, a
+// study that gives up) ends failed with what it threw, told on standard error; the program
+// never ends through an exception.
+RunOutcome RunRow(const BatchCommand& row, BatchContext& c) {
+  try {
+    return row.run(c);
+  } catch (const std::exception& e) {
+    c.err << "vorn-batch: " << row.name << ": " << OneLine(e.what()) << "\n";
+    return RunOutcome::Failed(OneLine(e.what()));
+  }
+}
+
+// The one place a command's end decides the run: anything but completed stops the run with
+// exit status 1. A stop has no message box of its own, so it is told here.
+bool WentThrough(const BatchCommand& row, const RunOutcome& end, std::ostream& err) {
+  if (end.Completed()) return true;
+  if (end.status == RunStatus::kStopped) {
+    err << "vorn-batch: " << row.name << ": " << kRunStoppedCaption << "\n";
+  }
+  err << "vorn-batch: " << row.name << " failed; no drawing written\n";
+  return false;
 }
 
 fs::path WorkFolder(const BatchOptions& o) {
@@ -778,7 +831,7 @@ std::optional<IniFile> EffectiveSettings(const BatchOptions& o, std::ostream& er
   return ini;
 }
 
-int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err) {
+int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err, const BatchHooks& hooks) {
   PointSource points{{}, o.pointsLayer};
   if (!o.pointsFile.empty()) {
     PointFile file = ReadPointFile(o.pointsFile);
@@ -816,6 +869,16 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err) {
   InstantClock clock;
   TForm1 form(shell, DataFolders(workDir, {}, ProbeFolderWritable),
               CadEnvironment{host, host.Windows(), clock});
+  if (hooks.pump) shell.pump = [&] { hooks.pump(form); };
+  // However the run ends, a test sees the CAD and the window as the run left them.
+  struct AfterRun {
+    const BatchHooks& hooks;
+    cad::host::DrawingHost& host;
+    TForm1& form;
+    ~AfterRun() {
+      if (hooks.afterCommands) hooks.afterCommands(host, form);
+    }
+  } const afterRun{hooks, host, form};
   form.FormCreate(*settings);
   if (!o.dumpSettings.empty()) {
     const std::string error = WriteSettings(form, IniFile{}).Save(Utf8Path(o.dumpSettings));
@@ -828,15 +891,14 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err) {
   BatchContext context{o, err, user, host, shell, form, std::move(points), &out};
   std::optional<BatchReport> studyReport;
   if (!o.html.empty()) studyReport.emplace(o, host.Document());
+  if (hooks.beforeCommands) hooks.beforeCommands(host, form);
   bool ok = true;
   for (const std::string& command : o.commands) {
     if (studyReport) studyReport->BeforeCommand(host.Document());
     context.printedTable.clear();
-    ok = Commands().at(command)(context);
-    if (!ok) {
-      err << "vorn-batch: " << command << " failed; no drawing written\n";
-      break;
-    }
+    const BatchCommand& row = *FindBatchCommand(command);
+    ok = WentThrough(row, RunRow(row, context), err);
+    if (!ok) break;
     if (studyReport) {
       studyReport->AfterCommand(command, host.Document(), form, context.printedTable);
       if (command == "volume" && context.lastVolume) {
@@ -901,7 +963,7 @@ int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << "vorn-batch " << kVersion << "\n";
     return kExitSuccess;
   }
-  return RunBatch(*parsed.options, out, err);
+  return RunBatch(*parsed.options, out, err, {});
 }
 
 }  // namespace vorn::cli
