@@ -112,11 +112,12 @@ struct Settei2Page {
   TLabel LabelAboutName, LabelAboutBuild, LabelAboutVersion;
   // The shadow regulation check: the zone class (the last item takes the plane and the period
   // of the 時刻 page and the limits typed beside it), the limits "FIRST,SECOND" in hours, the
-  // widths of the roads the site faces in metres "W1,W2,..." and the button.
+  // widths of the roads the site faces in metres "W1,W2,..." and the button; beside it the
+  // buildable volume (逆日影) under the same zone, limits, roads and site.
   TGroupBox GroupBoxKisei;
   TComboBox ComboBox2;
   TEdit Edit50, Edit51;
-  TButton Button29;
+  TButton Button29, Button31;
 };
 
 // Page "天空３": points placed by the sky-factor rule and their verdict.

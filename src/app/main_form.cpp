@@ -262,6 +262,7 @@ void TForm1::BuildPageSettei() {
   Edit50.Hint = "規制時間 5mライン,10mライン（時間）";
   Edit51.Hint = "敷地が面する道路等の幅（m、カンマ区切り）";
   Button29 = On("日影規制チェック", "敷地と道路等に面する辺を指示して日影規制を判定");
+  Button31 = On("逆日影", "敷地と道路等に面する辺を指示して建築可能ボリュームを作図");
 }
 
 TForm1::~TForm1() = default;

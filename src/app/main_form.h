@@ -315,6 +315,7 @@ class TForm1 : public WindowControls,
   // The shadow regulation check (check_commands.cpp).
   void Button29Click();
   void Button30Click();  // the slope check
+  void Button31Click();  // the buildable volume
   void ComboBox2Change();
   void Button21Click();
   void Button22Click();

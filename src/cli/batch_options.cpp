@@ -164,7 +164,7 @@ bool TakesValue(const std::string& option) {
       "--view", "--footprint", "--png", "--limits", "--period", "--road", "--line", "--rule",
       "--pitch", "--road-width", "--class", "--prefix", "--conforming-layer", "--margin",
       "--verdict", "--zone", "--far", "--road-level", "--adjacent-slope", "--road-slope",
-      "--absolute-height", "--probe"};
+      "--absolute-height", "--probe", "--window"};
   return Shortcuts().count(option) > 0 ||
          std::find(kWithValue.begin(), kWithValue.end(), option) != kWithValue.end();
 }
@@ -302,8 +302,14 @@ std::string ApplySlopeOption(BatchOptions& o, const std::string& option, const s
 // value only.
 std::string CheckSlopeOptions(const BatchOptions& o) {
   const BatchOptions::Slopes& s = o.slopes;
-  if (!Runs(o, "slopes") && !s.given.empty()) {
+  const bool runs = Runs(o, "slopes");
+  // The volume takes the slope limits of the same options, when a zone is given.
+  const bool volume = Runs(o, "volume");
+  if (!runs && !volume && !s.given.empty()) {
     return s.given.front() + " is an option of the slopes command";
+  }
+  if (volume && !runs && !s.zone.empty() && !s.farPercent) {
+    return "volume with --zone needs --far PERCENT (the designated floor area ratio)";
   }
   const bool beyond = std::any_of(o.roads.begin(), o.roads.end(),
                                   [](const BatchOptions::Road& r) { return r.beyondMetres; });
@@ -374,6 +380,12 @@ std::string ApplyOption(BatchOptions& o, const std::string& option, const std::s
     o.roads.push_back(road);
   } else if (const std::string error = ApplySlopeOption(o, option, value); error != "-") {
     return error;
+  } else if (option == "--window") {
+    const std::vector<std::string> hours = Split(value, ',');
+    if (hours.size() != 2 || !IsNumber(hours[0]) || !IsNumber(hours[1])) {
+      return "--window expects START1,START2 in hours, not \"" + value + "\"";
+    }
+    o.volumeWindow = std::pair{*ParseDouble(hours[0]), *ParseDouble(hours[1])};
   } else if (option == "--png") {
     o.png = value;
   } else if (option == "--work-dir") {
@@ -552,6 +564,9 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
   if (!o.siteLayers.empty() && !o.siteHandles.empty()) {
     return {std::nullopt, "--site-layer and --site-handle cannot be combined"};
   }
+  if (o.volumeWindow && !Runs(o, "volume")) {
+    return {std::nullopt, "--window belongs to the volume command"};
+  }
   if (!o.wallLayer.empty() && !o.wallHandle.empty()) {
     return {std::nullopt, "--wall-layer and --wall-handle cannot be combined"};
   }
@@ -610,6 +625,11 @@ std::string UsageText() {
          "                          with their overreach, the roads' 適用距離 lines and a\n"
          "                          text block per slope drawn; prints OK or NG per slope;\n"
          "                          the exit status does not depend on the verdict\n"
+         "  volume                  the buildable volume (逆日影) of the site of --site-layer or\n"
+         "                          --site-handle under the shadow regulation of --limits,\n"
+         "                          --period, --plane and --road: contours every 1 m on\n"
+         "                          VORN_GYAKU, the wire cage on VORN_GYAKU_3D and a text\n"
+         "                          block; prints the volume and the highest point\n"
          "  (none)                  open the drawing and save it again\n"
          "\n"
          "Options:\n"
@@ -652,6 +672,10 @@ std::string UsageText() {
          "  --road X,Y,W            shadow-check: the site side nearest to X,Y faces a road,\n"
          "                          water or railway W metres wide and is moved out by W/2\n"
          "                          (W - 5 m when W > 10 m) (repeatable)\n"
+         "  --window START1,START2  volume: the hours at which the plane beyond the 5 m and\n"
+         "                          the 10 m line starts to be kept lit (default: the period's\n"
+         "                          start plus half of each limit)\n"
+
          "                          slopes: X,Y,W[,P]: a front road W metres wide, with P\n"
          "                          metres of park, plaza or water beyond it\n"
          "  --zone NAME             slopes: the zone's Japanese name (第一種低層住居専用地域,\n"
@@ -666,7 +690,8 @@ std::string UsageText() {
          "                          (default 10)\n"
          "  --shadow-ordinance      slopes: a shadow ordinance applies (no north slope in the\n"
          "                          mid/high-rise residential zones)\n"
-         "  --probe X,Y             slopes: report the limits at this point (repeatable)\n"
+         "  --probe X,Y             slopes, volume: report the limits at this point\n"
+         "                          (repeatable)\n"
          "  --wall-handle H         wall: the picked wall line\n"
          "  --wall-layer NAME       wall: the first LINE on the layer is the wall\n"
          "  --view H,V              preview: turn and tilt in whole degrees (default 315,60)\n"
@@ -685,7 +710,11 @@ std::string UsageText() {
          "                          after slopes: zone, far_percent, far_applied_percent,\n"
          "                          verdict, probes (x, y, road_m, adjacent_m, north_m,\n"
          "                          absolute_m, limit_m) and checks (slope, region, fits,\n"
-         "                          overreach_m, verdict, closest, points)\n"
+         "                          overreach_m, verdict, closest, points);\n"
+         "                          after volume: plane_m, period, limits_h, windows,\n"
+         "                          volume_m3, highest_m and per --probe x, y, shadow_m,\n"
+         "                          road_m, adjacent_m, north_m, absolute_m, limit_m (slopes: null "
+         "without --zone)\n"
          "  --html FILE.html        write the study report: a printable A3 sheet per command\n"
          "                          with its figure, legend, title block and tables\n"
          "  --line X1,Y1,X2,Y2      sky-points: the line the points stand on\n"

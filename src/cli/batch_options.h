@@ -78,6 +78,9 @@ struct BatchOptions {
     std::vector<TAcadPointXY> probes;      // --probe X,Y (repeatable)
     std::vector<std::string> given;        // the slope options named, for the checks
   } slopes;
+  // volume: the lit windows' starts (hours) instead of the symmetric ones; its probes are
+  // those of --probe (slopes.probes).
+  std::optional<std::pair<double, double>> volumeWindow;  // --window START1,START2
   // sky-points: the line and the rule of the measurement points (values as typed, checked).
   struct SkyPoints {
     std::vector<double> line;             // --line X1,Y1,X2,Y2

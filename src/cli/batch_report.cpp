@@ -18,6 +18,7 @@
 #include "compliance/check_drawing.h"
 #include "compliance/relieved_boundary.h"
 #include "compliance/slopes_drawing.h"
+#include "compliance/volume_drawing.h"
 #include "dxf/number_format.h"
 #include "isochrones/isochrone_lines.h"
 #include "report/report_figure.h"
@@ -225,6 +226,13 @@ std::vector<LegendEntry> ShadowCheckLegend(const ShadowCheckResult& result) {
 // the sheet's tables say, and are too dense to read once their texts are enlarged for print.
 void LeaveOutDrawnVerdicts(const std::string& command, const HostDocument& document,
                            const BatchOptions& o, SheetParts& parts) {
+  if (command == "volume") {
+    // The contour map: the cage seen from above would cover it.
+    for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
+      if (document.modelSpace[i].entity.common.layer == kVolumeCageLayer) parts.added[i] = false;
+    }
+    return;
+  }
   const bool skyVerdict = command == "sky" && !o.conformingLayer.empty();
   if (!skyVerdict && command != "shadow-check" && command != "slopes") return;
   for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
@@ -454,6 +462,16 @@ std::vector<report::FigureNote> NotesOf(const std::string& command,
 
 }  // namespace
 
+report::ReportTable VolumeTable(const VolumeReport& volume) {
+  report::ReportTable table{"逆日影の条件と結果", {"項目", "値"}, {}};
+  for (const std::string& line : VolumeSummaryLines(volume)) {
+    const size_t colon = line.find(" : ");
+    if (colon == std::string::npos) continue;
+    table.rows.push_back({Cell(line.substr(0, colon)), Cell(line.substr(colon + 3))});
+  }
+  return table;
+}
+
 std::string CommandLineText(const std::vector<std::string>& arguments) {
   std::string text = "vorn-batch";
   for (const std::string& a : arguments) {
@@ -512,6 +530,10 @@ void BatchReport::AfterCommand(const std::string& command, const HostDocument& d
   }
   section.titleBlock = TitleBlock(command, o, form, ratio);
   report_.sections.push_back(std::move(section));
+}
+
+void BatchReport::AddToLastSheet(report::ReportTable table) {
+  if (!report_.sections.empty()) report_.sections.back().tables.push_back(std::move(table));
 }
 
 std::string BatchReport::Html() const { return report::RenderReportHtml(report_); }

@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "cad/host/host_document.h"
 #include "cli/batch_options.h"
+#include "compliance/volume_drawing.h"
 #include "report/study_report.h"
 
 namespace vorn::cli {
@@ -24,6 +25,8 @@ class BatchReport {
   void AfterCommand(const std::string& command, const cad::host::HostDocument& document,
                     const TForm1& form, const std::string& printed);
 
+  // Findings on the sheet of the command just run, as a table of their own.
+  void AddToLastSheet(report::ReportTable table);
 
   std::string Html() const;
 
@@ -33,6 +36,9 @@ class BatchReport {
   std::set<std::string> before_;  // the handles before the current command
   report::StudyReport report_;
 };
+
+// The volume's conditions and results as the sheet's table.
+report::ReportTable VolumeTable(const VolumeReport& volume);
 
 // The command line as a person would type it again.
 std::string CommandLineText(const std::vector<std::string>& arguments);

@@ -20,6 +20,7 @@
 #include "app/slope_commands.h"
 #include "app/sun_table_command.h"
 #include "app/target_cad.h"
+#include "app/volume_commands.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "cad/host/drawing_host.h"
@@ -110,10 +111,11 @@ struct BatchContext {
   BatchShell& shell;
   TForm1& form;
   PointSource points{};
-  std::ostream* out = nullptr;            // the commands' own report lines
-  bool measurementPointsEntered = false;  // by an earlier sky command of this run
-  std::string printedTable{};             // what the last command printed as a table
-  std::string jsonReport{};               // the shadow check's report, once it ran
+  std::ostream* out = nullptr;               // the commands' own report lines
+  bool measurementPointsEntered = false;     // by an earlier sky command of this run
+  std::string printedTable{};                // what the last command printed as a table
+  std::string jsonReport{};                  // the shadow check's report, once it ran
+  std::optional<VolumeReport> lastVolume{};  // the volume's, once it ran
 };
 
 namespace {
@@ -509,6 +511,82 @@ RunOutcome RunSlopes(BatchContext& c) {
   return RunOutcome{};
 }
 
+// The slope conditions of --zone and its designations, true north from the settings.
+SlopeConditions SlopeConditionsOf(const BatchOptions::Slopes& s) {
+  SlopeConditions conditions;
+  conditions.zone = FindSlopeZone(s.zone);
+  conditions.farPercent = s.farPercent.value_or(0.0);
+  conditions.adjacentDesignated25 = s.adjacent25;
+  conditions.designatedRoadArea = s.designatedRoad;
+  conditions.unzonedRoadSlope = s.roadSlope.value_or(1.25);
+  conditions.absoluteHeight = s.absoluteHeight.value_or(10.0);
+  conditions.shadowOrdinance = s.shadowOrdinance;
+  conditions.roadLevel = s.roadLevel;
+  return conditions;
+}
+
+// The buildable volume with the limits typed as the shadow check takes them: the plane of
+// --plane, the period of --period, the limits of --limits and the roads' widths and points;
+// the windows of --window and the probes; with --zone also the slope limits of the zone and
+// its designations over the same site and roads. The volume and the highest point go to
+// standard output and, with --report, the JSON into the report.
+RunOutcome RunVolume(BatchContext& c) {
+  const BatchOptions& o = c.options;
+  const auto site = SiteHandles(c, "volume");
+  if (!site) return NotDone(c);
+  TForm1& f = c.form;
+  VolumeRequest request;
+  SlopeConditions conditions = SlopeConditionsOf(o.slopes);
+  if (!f.RunCommand([&] {
+        f.ReadShadowParameters();
+        request.textHeight = BoxToDouble(f.Edit38);
+        conditions.trueNorthDegrees = BoxToDouble(f.Edit12);
+      })) {
+    return NotDone(c);
+  }
+  request.limits.planeMetres = f.GB_takasa / kUnitsPerMetre;
+  request.limits.firstHour = o.checkPeriod.first;
+  request.limits.lastHour = o.checkPeriod.second;
+  // --limits was checked to be two numbers when it was read.
+  const std::size_t comma = o.checkLimits.find(',');
+  request.limits.firstLimitHours = ParseDouble(o.checkLimits.substr(0, comma)).value_or(0.0);
+  request.limits.secondLimitHours = ParseDouble(o.checkLimits.substr(comma + 1)).value_or(0.0);
+  if (o.volumeWindow) request.windowStarts = {o.volumeWindow->first, o.volumeWindow->second};
+  for (const TAcadPointXY& p : o.slopes.probes) request.probes.push_back({p.x, p.y, 0.0});
+  std::vector<SlopeRequest::Road> slopeRoads;
+  c.user.SelectHandles(*site);
+  for (const BatchOptions::Road& road : o.roads) {
+    request.roadWidths.push_back(road.widthMetres * kUnitsPerMetre);
+    slopeRoads.push_back({road.widthMetres, road.beyondMetres.value_or(0.0)});
+    c.user.Point({road.nearSide.x, road.nearSide.y, 0.0});
+  }
+  if (!o.slopes.zone.empty()) {
+    if (const std::string problem = SlopeConditionsProblem(conditions); !problem.empty()) {
+      c.err << "vorn-batch: volume: " << problem << "\n";
+      return NotDone(c);
+    }
+    request.slopesFor = [conditions, slopeRoads](const std::vector<TAcadPoint>& outline,
+                                                 const std::vector<TAcadPoint>& roadPoints) {
+      return SlopeLimitsOver(conditions, outline, roadPoints, slopeRoads);
+    };
+  }
+  const std::optional<VolumeReport> report = RunVolumeStudy(f, request);
+  if (FailedOrStopped(LastOutcome(c))) return LastOutcome(c);
+  if (!report) {
+    if (f.lastOutcome.Completed()) c.err << "vorn-batch: volume: the volume did not complete\n";
+    return NotDone(c);
+  }
+  if (c.out != nullptr) {
+    *c.out << "volume: " << FormatFixed(report->result.volume / 1e9, 3) << " m3, highest "
+           << FormatFixed(report->result.highest.z / kUnitsPerMetre, 3) << " m at "
+           << FormatFixed(report->result.highest.x, 1) << ","
+           << FormatFixed(report->result.highest.y, 1) << "\n";
+  }
+  c.lastVolume = report;
+  c.jsonReport = VolumeJson(*report);
+  return RunOutcome{};
+}
+
 // The handle of the wall line: the one given, or the first LINE on the given layer.
 std::optional<std::string> WallHandle(const BatchContext& c) {
   const BatchOptions& o = c.options;
@@ -672,6 +750,7 @@ const std::vector<BatchCommand>& BatchCommands() {
       {"sun", "日影倍率表", true, true, nullptr, RunSun},
       {"shadow-check", "日影規制の検討", false, false, nullptr, RunShadowCheck},
       {"slopes", "斜線制限の検討", false, false, CheckSlopesCommand, RunSlopes},
+      {"volume", "逆日影（建築可能ボリューム）", false, false, nullptr, RunVolume},
   };
   return kCommands;
 }
@@ -822,6 +901,9 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err, const 
     if (!ok) break;
     if (studyReport) {
       studyReport->AfterCommand(command, host.Document(), form, context.printedTable);
+      if (command == "volume" && context.lastVolume) {
+        studyReport->AddToLastSheet(VolumeTable(*context.lastVolume));
+      }
     }
   }
   if (o.verbose) out << host.PromptLog();

@@ -56,6 +56,7 @@ const std::vector<CommandRun>& CommandRuns() {
        {"slopes", "--building-layer", "建物", "--site-layer", "敷地", "--zone",
         "第一種中高層住居専用地域", "--far", "400", "--road", "50000,10000,6"},
        false},
+      {"volume", {"volume", "--site-layer", "敷地", "--limits", "4,2.5", "--road", "50000,9000,6"}},
   };
   return runs;
 }

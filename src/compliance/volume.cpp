@@ -1,0 +1,823 @@
+#include "compliance/volume.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include "compliance/relieved_boundary.h"
+#include "geometry/outward_offset.h"
+#include "geometry/point_ops.h"
+#include "geometry/sun_position.h"
+#include "shadows/shadow_time.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSecond = 1.0 / 3600.0;
+// The coarse sampling of the fast form (hours) and its golden-section steps: 0.618^24 of a
+// four-minute bracket is under a hundredth of a second.
+constexpr double kCoarseStep = 2.0 / 60.0;
+constexpr int kGoldenSteps = 24;
+// The regulation forbids shade of the limit or more, and the check counts every second with
+// both ends of a shade in: a building exactly at the envelope would shade the line for the limit
+// and one second. Each window is kept lit one second longer at either end, which lowers the
+// envelope by the shadow's movement in a second (about a millimetre).
+constexpr double kWindowMargin = 1.0 / 3600.0;
+
+// An interval of the ray's parameter; empty when leave < enter.
+struct Span {
+  double enter = kInfinity;
+  double leave = -kInfinity;
+  bool Empty() const { return leave < enter; }
+};
+
+Span Slab(double lo, double hi, double x0, double v) {
+  if (std::abs(v) < 1e-15) {
+    if (x0 >= lo && x0 <= hi) return {-kInfinity, kInfinity};
+    return {};
+  }
+  const double a = (lo - x0) / v;
+  const double b = (hi - x0) / v;
+  return {std::min(a, b), std::max(a, b)};
+}
+
+// Where the ray (x0, y0) + s (vx, vy), (vx, vy) a unit vector, is within r of the origin.
+Span Disc(double x0, double y0, double vx, double vy, double r) {
+  const double b = x0 * vx + y0 * vy;
+  const double c = x0 * x0 + y0 * y0 - r * r;
+  const double discriminant = b * b - c;
+  if (discriminant < 0.0) return {};
+  const double root = std::sqrt(discriminant);
+  return {-b - root, -b + root};
+}
+
+}  // namespace
+
+std::vector<ShadowEnvelope::Side> ShadowEnvelope::SidesOf(const std::vector<TAcadPoint>& polygon) {
+  std::vector<Side> sides;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const TAcadPoint& a = polygon[i];
+    const TAcadPoint& b = polygon[(i + 1) % polygon.size()];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length <= 0.0) continue;
+    sides.push_back({a, (b.x - a.x) / length, (b.y - a.y) / length, length});
+  }
+  return sides;
+}
+
+namespace {
+
+// Where the ray p + s u is within d of the side: a capsule, so one interval (the union of its
+// rectangle's and its two discs' intervals).
+Span CapsuleSpan(const ShadowEnvelope::Side& side, double d, const TAcadPoint& p, double ux,
+                 double uy) {
+  const double px = p.x - side.a.x;
+  const double py = p.y - side.a.y;
+  const double along0 = px * side.ex + py * side.ey;
+  const double across0 = py * side.ex - px * side.ey;
+  const double vAlong = ux * side.ex + uy * side.ey;
+  const double vAcross = uy * side.ex - ux * side.ey;
+  const Span a = Slab(0.0, side.length, along0, vAlong);
+  const Span b = Slab(-d, d, across0, vAcross);
+  Span spans[3] = {{std::max(a.enter, b.enter), std::min(a.leave, b.leave)},
+                   Disc(along0, across0, vAlong, vAcross, d),
+                   Disc(along0 - side.length, across0, vAlong, vAcross, d)};
+  Span all;
+  for (const Span& s : spans) {
+    if (s.Empty()) continue;
+    all.enter = std::min(all.enter, s.enter);
+    all.leave = std::max(all.leave, s.leave);
+  }
+  return all;
+}
+
+bool InsidePolygon(const std::vector<TAcadPoint>& polygon, double x, double y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const TAcadPoint& a = polygon[i];
+    const TAcadPoint& b = polygon[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
+ShadowEnvelope::Ray Lerp(const ShadowEnvelope::Ray& a, const ShadowEnvelope::Ray& b, double u,
+                         double t) {
+  ShadowEnvelope::Ray r;
+  r.t = t;
+  r.ux = a.ux + u * (b.ux - a.ux);
+  r.uy = a.uy + u * (b.uy - a.uy);
+  const double length = std::hypot(r.ux, r.uy);
+  r.ux /= length;
+  r.uy /= length;
+  r.k = a.k + u * (b.k - a.k);
+  return r;
+}
+
+double Cross(const ShadowEnvelope::Ray& r, double vx, double vy) { return r.ux * vy - r.uy * vx; }
+
+}  // namespace
+
+std::array<LitWindow, 2> SymmetricWindows(const ShadowLimits& limits) {
+  const double hours[2] = {limits.firstLimitHours, limits.secondLimitHours};
+  std::array<LitWindow, 2> windows;
+  for (int b = 0; b < 2; ++b) {
+    windows[b] = {limits.firstHour + hours[b] / 2.0, limits.lastHour - hours[b] / 2.0};
+  }
+  return windows;
+}
+
+std::array<LitWindow, 2> ShiftedWindows(const ShadowLimits& limits,
+                                        const std::array<double, 2>& starts) {
+  const double hours[2] = {limits.firstLimitHours, limits.secondLimitHours};
+  const double period = limits.lastHour - limits.firstHour;
+  std::array<LitWindow, 2> windows;
+  for (int b = 0; b < 2; ++b) windows[b] = {starts[b], starts[b] + period - hours[b]};
+  return windows;
+}
+
+std::string WindowsProblem(const ShadowLimits& limits, const std::array<LitWindow, 2>& windows) {
+  const double tolerance = 1e-9;
+  for (const LitWindow& w : windows) {
+    if (!(std::isfinite(w.start) && std::isfinite(w.end) && w.start <= w.end &&
+          w.start >= limits.firstHour - tolerance && w.end <= limits.lastHour + tolerance)) {
+      return "each lit window must lie within the period";
+    }
+  }
+  return {};
+}
+
+std::string SubjectHeightNote(const std::string& zoneRow, double planeMetres) {
+  static const char* const kEaves =
+      "日影規制の対象は軒の高さ7m超又は地階を除く階数3以上の建築物（他は対象外）";
+  static const char* const kTenMetres = "日影規制の対象は高さ10m超の建築物（他は対象外）";
+  if (zoneRow == "一" || zoneRow == "四イ") return kEaves;
+  if (zoneRow == "二" || zoneRow == "三" || zoneRow == "四ロ") return kTenMetres;
+  if (!zoneRow.empty()) return {};
+  if (planeMetres == 1.5) return kEaves;
+  if (planeMetres == 4.0 || planeMetres == 6.5) return kTenMetres;
+  return {};
+}
+
+ShadowEnvelope::ShadowEnvelope(const std::vector<TAcadPoint>& deemed, const ShadowLimits& limits,
+                               const std::array<LitWindow, 2>& windows, const SunState& sun)
+    : deemed_(CounterClockwise(deemed)),
+      limits_(limits),
+      windows_(windows),
+      sun_(sun),
+      sides_(SidesOf(deemed_)) {
+  const int seconds =
+      static_cast<int>(std::ceil((limits.lastHour - limits.firstHour) * 3600.0 - 1e-6));
+  for (int i = 0; i <= seconds; ++i) {
+    table_.push_back(RayReference(std::min(limits.firstHour + i * kSecond, limits.lastHour)));
+  }
+  for (int b = 0; b < 2; ++b) {
+    Band& band = bands_[static_cast<std::size_t>(b)];
+    band.distance = (b + 1) * 5.0 * kUnitsPerMetre;
+    const LitWindow& w = windows[static_cast<std::size_t>(b)];
+    band.window = {std::max(limits.firstHour, w.start - kWindowMargin),
+                   std::min(limits.lastHour, w.end + kWindowMargin)};
+    for (const BulgeVertex& v : OutwardOffset(deemed_, band.distance)) band.corners.push_back(v.pt);
+    const double span = band.window.end - band.window.start;
+    const int steps = std::max(1, static_cast<int>(std::ceil(span / kCoarseStep - 1e-9)));
+    for (int i = 0; i <= steps; ++i) {
+      band.coarse.push_back(
+          RayAt(i == steps ? band.window.end : band.window.start + i * kCoarseStep));
+      const double a = std::atan2(band.coarse.back().uy, band.coarse.back().ux);
+      if (band.angle.empty()) {
+        band.angle.push_back(a);
+      } else {
+        band.angle.push_back(band.angle.back() + std::remainder(a - band.angle.back(), 2.0 * kPi));
+      }
+    }
+  }
+}
+
+ShadowEnvelope::Ray ShadowEnvelope::RayReference(double t) const {
+  Ray r;
+  r.t = t;
+  const SunPos pos = GetSunPos(sun_, t, sun_.SunDeclination);
+  if (!pos.ok) {
+    // No sun, no shadow: the instant binds nothing.
+    r.k = kInfinity;
+    r.ux = 1.0;
+    return r;
+  }
+  const double direction = ShadowDirection(sun_, pos);
+  r.ux = std::cos(direction);
+  r.uy = std::sin(direction);
+  r.k = 1.0 / pos.ratio;
+  return r;
+}
+
+ShadowEnvelope::Ray ShadowEnvelope::RayAt(double t) const {
+  const double at = (t - limits_.firstHour) * 3600.0;
+  const std::size_t last = table_.size() - 1;
+  if (!(at > 0.0)) return table_.front();
+  const std::size_t i = std::min(static_cast<std::size_t>(at), last > 0 ? last - 1 : 0);
+  if (i + 1 > last) return table_[last];
+  const Ray r = Lerp(table_[i], table_[i + 1], std::min(at - static_cast<double>(i), 1.0), t);
+  if (!std::isfinite(r.k)) return RayReference(t);
+  return r;
+}
+
+double ShadowEnvelope::Exit(const TAcadPoint& p, double ux, double uy, double d) const {
+  thread_local std::vector<Span> spans;
+  spans.clear();
+  bool inD = InsidePolygon(deemed_, p.x, p.y);
+  for (const Side& side : sides_) {
+    const Span s = CapsuleSpan(side, d, p, ux, uy);
+    if (s.Empty() || s.leave <= 0.0) continue;
+    inD = inD || s.enter <= 0.0;
+    spans.push_back(s);
+  }
+  if (!inD) return 0.0;
+  // The ray leaves the region within d at the end of one side's span, and at the first such
+  // end that no other span and not the polygon itself carries on.
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.leave < b.leave; });
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    const double e = spans[k].leave;
+    bool carried = false;
+    for (std::size_t j = k + 1; j < spans.size() && !carried; ++j) {
+      carried = spans[j].enter <= e && e < spans[j].leave;
+    }
+    if (carried || InsidePolygon(deemed_, p.x + e * ux, p.y + e * uy)) continue;
+    return e;
+  }
+  return 0.0;
+}
+
+double ShadowEnvelope::ExitReference(const TAcadPoint& p, double ux, double uy, double d) const {
+  std::vector<Span> spans;
+  for (const Side& side : sides_) {
+    const Span s = CapsuleSpan(side, d, p, ux, uy);
+    if (!s.Empty()) spans.push_back(s);
+  }
+  // The stretches of the ray's line inside the polygon, between its crossings of the sides.
+  std::vector<double> crossings;
+  for (std::size_t i = 0; i < deemed_.size(); ++i) {
+    const TAcadPoint& a = deemed_[i];
+    const TAcadPoint& b = deemed_[(i + 1) % deemed_.size()];
+    const double ya = ux * (a.y - p.y) - uy * (a.x - p.x);
+    const double yb = ux * (b.y - p.y) - uy * (b.x - p.x);
+    if ((ya > 0.0) == (yb > 0.0)) continue;
+    const double xa = ux * (a.x - p.x) + uy * (a.y - p.y);
+    const double xb = ux * (b.x - p.x) + uy * (b.y - p.y);
+    crossings.push_back(xa + (xb - xa) * (0.0 - ya) / (yb - ya));
+  }
+  std::sort(crossings.begin(), crossings.end());
+  for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+    spans.push_back({crossings[i], crossings[i + 1]});
+  }
+  double reach = 0.0;
+  bool started = false;
+  for (const Span& s : spans) started = started || (s.enter <= 0.0 && s.leave >= 0.0);
+  if (!started) return 0.0;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const Span& s : spans) {
+      if (s.enter <= reach && s.leave > reach) {
+        reach = s.leave;
+        grew = true;
+      }
+    }
+  }
+  return reach;
+}
+
+double ShadowEnvelope::CornerTime(const Band& band, double bearing) const {
+  const std::vector<double>& angle = band.angle;
+  const double lo = std::min(angle.front(), angle.back());
+  const double hi = std::max(angle.front(), angle.back());
+  const double b = bearing + 2.0 * kPi * std::round(((lo + hi) / 2.0 - bearing) / (2.0 * kPi));
+  if (b < lo || b > hi) return kNaN;
+  const bool falling = angle.back() < angle.front();
+  // The coarse step whose directions hold the bearing.
+  const auto it = falling ? std::lower_bound(angle.begin(), angle.end(), b, std::greater<>())
+                          : std::lower_bound(angle.begin(), angle.end(), b);
+  std::size_t i = static_cast<std::size_t>(it - angle.begin());
+  if (i > 0) --i;
+  if (i + 1 >= angle.size()) i = angle.size() >= 2 ? angle.size() - 2 : 0;
+  if (angle.size() < 2) return band.coarse.front().t;
+  // Regula falsi (Illinois) on the side of the bearing the shadow falls.
+  const double vx = std::cos(b), vy = std::sin(b);
+  double t0 = band.coarse[i].t, t1 = band.coarse[i + 1].t;
+  double f0 = Cross(RayAt(t0), vx, vy), f1 = Cross(RayAt(t1), vx, vy);
+  if (f0 == 0.0) return t0;
+  if (f1 == 0.0 || (f0 > 0.0) == (f1 > 0.0)) return t1;
+  int side = 0;
+  for (int step = 0; step < 40 && t1 - t0 > 1e-7; ++step) {
+    const double t = (t0 * f1 - t1 * f0) / (f1 - f0);
+    const double f = Cross(RayAt(t), vx, vy);
+    if (f == 0.0) return t;
+    if ((f > 0.0) == (f0 > 0.0)) {
+      t0 = t;
+      f0 = f;
+      if (side == -1) f1 /= 2.0;
+      side = -1;
+    } else {
+      t1 = t;
+      f1 = f;
+      if (side == 1) f0 /= 2.0;
+      side = 1;
+    }
+  }
+  return (t0 * f1 - t1 * f0) / (f1 - f0);
+}
+
+double ShadowEnvelope::BandRise(const Band& band, const TAcadPoint& p) const {
+  const std::size_t n = band.coarse.size();
+  thread_local std::vector<double> g;
+  g.assign(n, kInfinity);
+  double best = kInfinity;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Ray& r = band.coarse[i];
+    if (!std::isfinite(r.k)) continue;
+    g[i] = r.k * Exit(p, r.ux, r.uy, band.distance);
+    best = std::min(best, g[i]);
+  }
+  const auto rise = [&](double t) {
+    const Ray r = RayAt(t);
+    return std::isfinite(r.k) ? r.k * Exit(p, r.ux, r.uy, band.distance) : kInfinity;
+  };
+  // Every dip of the samples narrowed to its bottom.
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((i > 0 && g[i] > g[i - 1]) || (i + 1 < n && g[i] > g[i + 1])) continue;
+    double a = band.coarse[i > 0 ? i - 1 : 0].t;
+    double b = band.coarse[i + 1 < n ? i + 1 : n - 1].t;
+    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+    double c = b - ratio * (b - a), d = a + ratio * (b - a);
+    double fc = rise(c), fd = rise(d);
+    for (int step = 0; step < kGoldenSteps; ++step) {
+      if (fc <= fd) {
+        b = d;
+        d = c;
+        fd = fc;
+        c = b - ratio * (b - a);
+        fc = rise(c);
+      } else {
+        a = c;
+        c = d;
+        fc = fd;
+        d = a + ratio * (b - a);
+        fd = rise(d);
+      }
+    }
+    best = std::min({best, fc, fd});
+  }
+  // The corners: in the limit of the instants about the one the shadow falls on a corner, the
+  // first point beyond is the corner itself when the way to it stays within the line.
+  for (const TAcadPoint& v : band.corners) {
+    const double dx = v.x - p.x, dy = v.y - p.y;
+    const double distance = std::hypot(dx, dy);
+    if (distance <= 0.0) continue;
+    const double t = CornerTime(band, std::atan2(dy, dx));
+    if (std::isnan(t)) continue;
+    const Ray r = RayAt(t);
+    if (!std::isfinite(r.k)) continue;
+    const double s = Exit(p, dx / distance, dy / distance, band.distance);
+    best = std::min(best, r.k * std::min(s, distance));
+  }
+  return best;
+}
+
+double ShadowEnvelope::BandRiseReference(const Band& band, const TAcadPoint& p) const {
+  double best = kInfinity;
+  const auto consider = [&](const Ray& r) {
+    if (std::isfinite(r.k))
+      best = std::min(best, r.k * ExitReference(p, r.ux, r.uy, band.distance));
+  };
+  for (double t = band.window.start; t < band.window.end; t += kSecond) consider(RayReference(t));
+  consider(RayReference(band.window.end));
+  for (const TAcadPoint& v : band.corners) {
+    const double dx = v.x - p.x, dy = v.y - p.y;
+    const double distance = std::hypot(dx, dy);
+    if (distance <= 0.0) continue;
+    const double vx = dx / distance, vy = dy / distance;
+    double t0 = band.window.start, t1 = band.window.end;
+    double f0 = Cross(RayReference(t0), vx, vy);
+    if ((f0 > 0.0) == (Cross(RayReference(t1), vx, vy) > 0.0)) continue;
+    for (int step = 0; step < 60; ++step) {
+      const double t = (t0 + t1) / 2.0;
+      const double f = Cross(RayReference(t), vx, vy);
+      if ((f > 0.0) == (f0 > 0.0)) {
+        t0 = t;
+        f0 = f;
+      } else {
+        t1 = t;
+      }
+    }
+    const Ray r = RayReference((t0 + t1) / 2.0);
+    // The crossing opposite the corner is no instant of it.
+    if (r.ux * vx + r.uy * vy <= 0.0 || !std::isfinite(r.k)) continue;
+    best = std::min(best, r.k * std::min(ExitReference(p, vx, vy, band.distance), distance));
+  }
+  return best;
+}
+
+double ShadowEnvelope::Height(const TAcadPoint& p) const {
+  const double plane = limits_.planeMetres * kUnitsPerMetre;
+  return plane + std::min(BandRise(bands_[0], p), BandRise(bands_[1], p));
+}
+
+double ShadowEnvelope::HeightReference(const TAcadPoint& p) const {
+  const double plane = limits_.planeMetres * kUnitsPerMetre;
+  return plane + std::min(BandRiseReference(bands_[0], p), BandRiseReference(bands_[1], p));
+}
+
+double PointLimits::Combined() const {
+  double lowest = shadow;
+  for (const std::optional<double>& h :
+       {slopes.road, slopes.adjacent, slopes.north, slopes.absolute}) {
+    if (h) lowest = std::min(lowest, *h);
+  }
+  return std::max(lowest, 0.0);
+}
+
+PointLimits LimitsAt(const ShadowEnvelope& envelope, const SlopeLimitProvider& slopes,
+                     const TAcadPoint& p) {
+  PointLimits limits;
+  limits.at = p;
+  limits.shadow = envelope.Height(p);
+  if (slopes) limits.slopes = slopes(p);
+  return limits;
+}
+
+namespace {
+
+double PolygonArea(const std::vector<TAcadPoint>& polygon) {
+  double area2 = 0.0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const TAcadPoint& a = polygon[i];
+    const TAcadPoint& b = polygon[(i + 1) % polygon.size()];
+    area2 += a.x * b.y - b.x * a.y;
+  }
+  return std::abs(area2) / 2.0;
+}
+
+// The polygon cut to the half-plane where a * x + b * y <= c (Sutherland-Hodgman: the area
+// comes out right for any simple polygon, even where the cut leaves it in pieces).
+std::vector<TAcadPoint> ClipHalfPlane(const std::vector<TAcadPoint>& polygon, double a, double b,
+                                      double c) {
+  std::vector<TAcadPoint> out;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const TAcadPoint& p = polygon[i];
+    const TAcadPoint& q = polygon[(i + 1) % polygon.size()];
+    const double fp = a * p.x + b * p.y - c;
+    const double fq = a * q.x + b * q.y - c;
+    if (fp <= 0.0) out.push_back(p);
+    if ((fp < 0.0 && fq > 0.0) || (fp > 0.0 && fq < 0.0)) {
+      const double u = fp / (fp - fq);
+      out.push_back({p.x + u * (q.x - p.x), p.y + u * (q.y - p.y), 0.0});
+    }
+  }
+  return out;
+}
+
+double SegmentDistance(const TAcadPoint& p, const TAcadPoint& a, const TAcadPoint& b) {
+  const double ex = b.x - a.x, ey = b.y - a.y;
+  const double length2 = ex * ex + ey * ey;
+  double u = 0.0;
+  if (length2 > 0.0) u = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + u * ex), p.y - (a.y + u * ey));
+}
+
+double BoundaryDistance(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p) {
+  double best = kInfinity;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    best = std::min(best, SegmentDistance(p, polygon[i], polygon[(i + 1) % polygon.size()]));
+  }
+  return best;
+}
+
+// Runs work(row) for every row on the machine's workers, a band of rows at a time, asking the
+// monitor between bands whether to go on; false when stopped.
+template <typename Work>
+bool ForEachRow(int rows, RunMonitor& monitor, const Work& work) {
+  const int threads = std::max(1, ShadowStateThreads());
+  const int band = threads * 4;
+  for (int first = 0; first < rows; first += band) {
+    monitor.ProcessMessages();
+    if (!monitor.Running()) return false;
+    const int last = std::min(rows, first + band);
+    std::vector<std::thread> workers;
+    for (int w = 1; w < threads; ++w) {
+      workers.emplace_back([&, w] {
+        for (int r = first + w; r < last; r += threads) work(r);
+      });
+    }
+    for (int r = first; r < last; r += threads) work(r);
+    for (std::thread& t : workers) t.join();
+    monitor.AdvanceProgress();
+  }
+  return true;
+}
+
+}  // namespace
+
+VolumeGrid MakeVolumeGrid(const std::vector<TAcadPoint>& site, double cell) {
+  VolumeGrid grid;
+  grid.cell = cell;
+  if (site.size() < 3 || !(cell > 0.0)) return grid;
+  double xmin = kInfinity, ymin = kInfinity, xmax = -kInfinity, ymax = -kInfinity;
+  for (const TAcadPoint& p : site) {
+    xmin = std::min(xmin, p.x);
+    ymin = std::min(ymin, p.y);
+    xmax = std::max(xmax, p.x);
+    ymax = std::max(ymax, p.y);
+  }
+  grid.columns = std::max(1, static_cast<int>(std::ceil((xmax - xmin) / cell - 1e-9)));
+  grid.rows = std::max(1, static_cast<int>(std::ceil((ymax - ymin) / cell - 1e-9)));
+  grid.x0 = xmin + cell / 2.0;
+  grid.y0 = ymin + cell / 2.0;
+  grid.area.assign(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows),
+                   0.0);
+  const double half = cell / 2.0;
+  for (int j = 0; j < grid.rows; ++j) {
+    for (int i = 0; i < grid.columns; ++i) {
+      const TAcadPoint c = grid.Centre(i, j);
+      double& area = grid.area[grid.Index(i, j)];
+      if (BoundaryDistance(site, c) > half * std::sqrt(2.0)) {
+        area = InsidePolygon(site, c.x, c.y) ? cell * cell : 0.0;
+        continue;
+      }
+      std::vector<TAcadPoint> piece = ClipHalfPlane(site, 1.0, 0.0, c.x + half);
+      piece = ClipHalfPlane(piece, -1.0, 0.0, -(c.x - half));
+      piece = ClipHalfPlane(piece, 0.0, 1.0, c.y + half);
+      piece = ClipHalfPlane(piece, 0.0, -1.0, -(c.y - half));
+      area = piece.size() >= 3 ? PolygonArea(piece) : 0.0;
+    }
+  }
+  return grid;
+}
+
+std::vector<double> ShadowHeights(const ShadowEnvelope& envelope, const VolumeGrid& grid,
+                                  EnvelopeForm form, RunMonitor& monitor) {
+  std::vector<double> heights(grid.area.size(), kNaN);
+  const bool completed = ForEachRow(grid.rows, monitor, [&](int j) {
+    for (int i = 0; i < grid.columns; ++i) {
+      const std::size_t k = grid.Index(i, j);
+      if (grid.area[k] <= 0.0) continue;
+      const TAcadPoint c = grid.Centre(i, j);
+      heights[k] = form == EnvelopeForm::kFast ? envelope.Height(c) : envelope.HeightReference(c);
+    }
+  });
+  if (!completed) return {};
+  return heights;
+}
+
+VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnvelope& envelope,
+                           const SlopeLimitProvider& slopes, double cell, RunMonitor& monitor) {
+  VolumeResult result;
+  result.grid = MakeVolumeGrid(site, cell);
+  result.shadow = ShadowHeights(envelope, result.grid, EnvelopeForm::kFast, monitor);
+  if (result.shadow.empty() && !result.grid.area.empty()) return result;
+  result.combined = result.shadow;
+  const VolumeGrid& grid = result.grid;
+  bool found = false;
+  for (int j = 0; j < grid.rows; ++j) {
+    for (int i = 0; i < grid.columns; ++i) {
+      const std::size_t k = grid.Index(i, j);
+      if (grid.area[k] <= 0.0) continue;
+      PointLimits limits;
+      limits.shadow = result.shadow[k];
+      if (slopes) limits.slopes = slopes(grid.Centre(i, j));
+      result.combined[k] = limits.Combined();
+      result.volume += grid.area[k] * result.combined[k];
+      const TAcadPoint c = grid.Centre(i, j);
+      // The highest point is to lie on the site, not in a cell the site only clips.
+      if (!InsidePolygon(site, c.x, c.y)) continue;
+      if (!found || result.combined[k] > result.highest.z) {
+        result.highest = {c.x, c.y, result.combined[k]};
+        found = true;
+      }
+    }
+  }
+  // The cells' centres miss the ridges the envelope rises to between them: the highest point is
+  // climbed to from the highest centre, in steps halved down to a millimetre.
+  if (found) {
+    const double diagonal = std::sqrt(0.5);
+    const double directions[8][2] = {{1, 0},
+                                     {-1, 0},
+                                     {0, 1},
+                                     {0, -1},
+                                     {diagonal, diagonal},
+                                     {diagonal, -diagonal},
+                                     {-diagonal, diagonal},
+                                     {-diagonal, -diagonal}};
+    for (double step = cell / 2.0; step >= 1.0;) {
+      bool climbed = false;
+      for (const auto& d : directions) {
+        const TAcadPoint q{result.highest.x + step * d[0], result.highest.y + step * d[1], 0.0};
+        if (!InsidePolygon(site, q.x, q.y)) continue;
+        const double h = LimitsAt(envelope, slopes, q).Combined();
+        if (h > result.highest.z) {
+          result.highest = {q.x, q.y, h};
+          climbed = true;
+        }
+      }
+      if (!climbed) step /= 2.0;
+    }
+  }
+  result.end = VolumeEnd::kCompleted;
+  return result;
+}
+
+LineList EnvelopeCage(const std::vector<TAcadPoint>& site, const VolumeResult& result,
+                      const ShadowEnvelope& envelope, const SlopeLimitProvider& slopes,
+                      int stride) {
+  const VolumeGrid& grid = result.grid;
+  LineList edges;
+  const auto heightAt = [&](const TAcadPoint& p) {
+    return LimitsAt(envelope, slopes, p).Combined();
+  };
+  const auto add = [&](const TAcadPoint& a, const TAcadPoint& b) {
+    if (a.x == b.x && a.y == b.y) return;
+    TLineEnt e;
+    e.st = a;
+    e.ed = b;
+    edges.push_back(e);
+  };
+  stride = std::max(1, stride);
+  // A grid line across the site: the stretches inside it, each from side to side through the
+  // grid's points on it.
+  const auto gridLine = [&](bool alongX, int line) {
+    const double fixed = alongX ? grid.y0 + line * grid.cell : grid.x0 + line * grid.cell;
+    std::vector<double> crossings;
+    for (std::size_t i = 0; i < site.size(); ++i) {
+      const TAcadPoint& a = site[i];
+      const TAcadPoint& b = site[(i + 1) % site.size()];
+      const double fa = alongX ? a.y : a.x, fb = alongX ? b.y : b.x;
+      if ((fa > fixed) == (fb > fixed)) continue;
+      const double ga = alongX ? a.x : a.y, gb = alongX ? b.x : b.y;
+      crossings.push_back(ga + (gb - ga) * (fixed - fa) / (fb - fa));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    const double origin = alongX ? grid.x0 : grid.y0;
+    const int count = alongX ? grid.columns : grid.rows;
+    const auto point = [&](double g, double z) {
+      return alongX ? TAcadPoint{g, fixed, z} : TAcadPoint{fixed, g, z};
+    };
+    for (std::size_t c = 0; c + 1 < crossings.size(); c += 2) {
+      TAcadPoint previous = point(crossings[c], 0.0);
+      previous.z = heightAt(previous);
+      const int first =
+          std::max(0, static_cast<int>(std::ceil((crossings[c] - origin) / grid.cell)));
+      for (int g = first; g < count; ++g) {
+        const double at = origin + g * grid.cell;
+        if (at >= crossings[c + 1]) break;
+        const std::size_t k = alongX ? grid.Index(g, line) : grid.Index(line, g);
+        TAcadPoint p = point(at, 0.0);
+        p.z = std::isnan(result.combined[k]) ? heightAt(p) : result.combined[k];
+        add(previous, p);
+        previous = p;
+      }
+      TAcadPoint end = point(crossings[c + 1], 0.0);
+      end.z = heightAt(end);
+      add(previous, end);
+    }
+  };
+  for (int j = 0; j < grid.rows; j += stride) gridLine(true, j);
+  for (int i = 0; i < grid.columns; i += stride) gridLine(false, i);
+  const double spacing = grid.cell * stride;
+  for (std::size_t i = 0; i < site.size(); ++i) {
+    const TAcadPoint& a = site[i];
+    const TAcadPoint& b = site[(i + 1) % site.size()];
+    const int steps =
+        std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / spacing)));
+    TAcadPoint previous{a.x, a.y, heightAt(a)};
+    for (int s = 1; s <= steps; ++s) {
+      const double u = static_cast<double>(s) / steps;
+      TAcadPoint p{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), 0.0};
+      p.z = heightAt(p);
+      add(previous, p);
+      previous = p;
+    }
+  }
+  return edges;
+}
+
+std::vector<Contour> LimitContours(const VolumeResult& result, double step) {
+  const VolumeGrid& grid = result.grid;
+  std::vector<Contour> contours;
+  if (grid.columns < 2 || grid.rows < 2 || !(step > 0.0)) return contours;
+  double lowest = kInfinity, highest = -kInfinity;
+  for (double h : result.combined) {
+    if (std::isnan(h)) continue;
+    lowest = std::min(lowest, h);
+    highest = std::max(highest, h);
+  }
+  if (!(lowest <= highest)) return contours;
+  const auto value = [&](int i, int j) { return result.combined[grid.Index(i, j)]; };
+  // A crossing is named by the grid edge it lies on: 2 * node + 0 along x, + 1 along y.
+  const auto edgeId = [&](int i, int j, int along) {
+    return 2 * static_cast<long long>(grid.Index(i, j)) + along;
+  };
+  const long long firstLevel = static_cast<long long>(std::ceil(lowest / step));
+  for (long long n = firstLevel; n * step <= highest; ++n) {
+    const double level = static_cast<double>(n) * step;
+    std::unordered_map<long long, TAcadPoint> at;
+    std::unordered_map<long long, std::vector<long long>> links;
+    const auto crossing = [&](int i, int j, int along) {
+      const long long id = edgeId(i, j, along);
+      if (!at.count(id)) {
+        const int i2 = i + (along == 0 ? 1 : 0), j2 = j + (along == 1 ? 1 : 0);
+        const double a = value(i, j), b = value(i2, j2);
+        const double u = (level - a) / (b - a);
+        const TAcadPoint p = grid.Centre(i, j), q = grid.Centre(i2, j2);
+        at[id] = {p.x + u * (q.x - p.x), p.y + u * (q.y - p.y), level};
+      }
+      return id;
+    };
+    const auto link = [&](long long a, long long b) {
+      links[a].push_back(b);
+      links[b].push_back(a);
+    };
+    for (int j = 0; j + 1 < grid.rows; ++j) {
+      for (int i = 0; i + 1 < grid.columns; ++i) {
+        const double v[4] = {value(i, j), value(i + 1, j), value(i + 1, j + 1), value(i, j + 1)};
+        if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2]) || std::isnan(v[3])) continue;
+        int mask = 0;
+        for (int c = 0; c < 4; ++c) mask |= (v[c] >= level ? 1 : 0) << c;
+        if (mask == 0 || mask == 15) continue;
+        // The cell's sides: bottom, right, top, left; which are crossed.
+        const auto side = [&](int s) {
+          switch (s) {
+            case 0:
+              return crossing(i, j, 0);
+            case 1:
+              return crossing(i + 1, j, 1);
+            case 2:
+              return crossing(i, j + 1, 0);
+            default:
+              return crossing(i, j, 1);
+          }
+        };
+        std::vector<int> crossed;
+        for (int s = 0; s < 4; ++s) {
+          if (((mask >> s) & 1) != ((mask >> ((s + 1) % 4)) & 1)) crossed.push_back(s);
+        }
+        if (crossed.size() == 2) {
+          link(side(crossed[0]), side(crossed[1]));
+        } else {
+          // A saddle: the centre's mean says whether the high corners join.
+          const bool joined = (v[0] + v[1] + v[2] + v[3]) / 4.0 >= level;
+          const bool corner0High = (mask & 1) != 0;
+          if (joined == corner0High) {
+            link(side(0), side(1));
+            link(side(2), side(3));
+          } else {
+            link(side(3), side(0));
+            link(side(1), side(2));
+          }
+        }
+      }
+    }
+    // Chain the crossings: open lines from their ends first, then the loops.
+    std::unordered_map<long long, bool> used;
+    const auto follow = [&](long long start) {
+      Contour contour;
+      contour.level = level;
+      long long previous = -1, current = start;
+      while (true) {
+        used[current] = true;
+        contour.points.push_back(at[current]);
+        long long next = -1;
+        for (long long n : links[current]) {
+          if (n != previous && !used[n]) {
+            next = n;
+            break;
+          }
+        }
+        if (next < 0) {
+          for (long long n : links[current]) {
+            if (n == start && n != previous && contour.points.size() > 2) contour.closed = true;
+          }
+          break;
+        }
+        previous = current;
+        current = next;
+      }
+      contours.push_back(std::move(contour));
+    };
+    for (const auto& [id, next] : links) {
+      if (next.size() == 1 && !used[id]) follow(id);
+    }
+    for (const auto& [id, next] : links) {
+      if (!used[id]) follow(id);
+    }
+  }
+  return contours;
+}
+
+}  // namespace vorn

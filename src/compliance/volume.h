@@ -1,0 +1,189 @@
+// The buildable volume: the greatest heights the shadow regulation leaves on the site (worked
+// back from the 5 m and 10 m lines), lowered to the slope limits and the absolute height, with
+// the volume, the highest point, contour lines and the wire cage of the envelope.
+//
+// The shadow envelope at a point P: H(P) = plane + min over the two bands b and the instants t
+// of b's lit window of tan(altitude(t)) * s_b(P, t), s_b being the distance from P, in the
+// direction the shadow falls at t, to the first point beyond b's line (the 5 m line for the
+// first band, the 10 m line for the second: every point farther than that from the deemed
+// boundary). Band b must stay lit from first + T_b / 2 to last - T_b / 2 of true solar time on
+// the winter solstice, so any point beyond its line is shaded at most T_b / 2 at each end of
+// the period.
+//
+// How the minimum over the day is found to well within 10 mm: between the instants at which the
+// shadow's direction passes a corner of the line, tan(altitude) * s is continuous and smooth
+// but for its peaks (where the ray crosses a corner that turns inward); its least values are at
+// the window's ends, at smooth dips, or in the limit at those corner instants. So each band's
+// window is sampled every two minutes, every dip of the samples is narrowed by golden section
+// on the sun interpolated from a table kept every second, and at each corner instant the
+// distance to the corner itself counts. The reference form samples every second and finds the
+// corner instants by bisection.
+//
+// Why a 0.5 m grid is within 10 mm between its points: for a fixed instant s is linear or
+// concave in P (straight sides and arcs of the line), so where one instant governs, linear
+// interpolation stays below H; where a corner governs, H grows like tan(altitude) * |V - P|,
+// curved at most tan(altitude) / 5 m (no corner is nearer to the site than the 5 m line), and
+// a cell c misses it by at most c^2 tan(altitude) / 40 m: 6 mm at c = 0.5 m with the highest
+// winter sun in Japan (tan 42.6 degrees at 24 degrees north).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compliance/shadow_limits.h"
+#include "geometry/records.h"
+#include "geometry/run_monitor.h"
+#include "geometry/workspace.h"
+
+namespace vorn {
+
+// The grid cells the volume is computed on (drawing units): the default, and the finest.
+inline constexpr double kVolumeCell = 500.0;
+inline constexpr double kFinestVolumeCell = 250.0;
+
+// Hours of true solar time during which a band's plane beyond its line must stay lit.
+struct LitWindow {
+  double start = 0.0;
+  double end = 0.0;
+};
+
+// Band b lit from first + T_b / 2 to last - T_b / 2.
+std::array<LitWindow, 2> SymmetricWindows(const ShadowLimits& limits);
+
+// The windows of the same lengths (the period less each limit) starting at `starts`.
+std::array<LitWindow, 2> ShiftedWindows(const ShadowLimits& limits,
+                                        const std::array<double, 2>& starts);
+
+// Nothing when both windows lie within the period; otherwise why not.
+std::string WindowsProblem(const ShadowLimits& limits, const std::array<LitWindow, 2>& windows);
+
+// Which buildings the rule binds, for the zone row of the regulation's table ("一" ... "四ロ"),
+// or, without a row, for the plane (1.5 m is only used by the rows of the 7 m eaves rule, 4 m
+// and 6.5 m only by those of the 10 m rule); empty when neither tells.
+std::string SubjectHeightNote(const std::string& zoneRow, double planeMetres);
+
+// The shadow envelope over a deemed boundary under given limits, windows and sun (the winter
+// solstice in true solar time, as the check sets it). Heights in drawing units above the
+// average ground.
+class ShadowEnvelope {
+ public:
+  ShadowEnvelope(const std::vector<TAcadPoint>& deemed, const ShadowLimits& limits,
+                 const std::array<LitWindow, 2>& windows, const SunState& sun);
+
+  double Height(const TAcadPoint& p) const;
+  // The same by every second of the windows against every side, without the table.
+  double HeightReference(const TAcadPoint& p) const;
+
+  const std::vector<TAcadPoint>& Deemed() const { return deemed_; }
+  const ShadowLimits& Limits() const { return limits_; }
+  const std::array<LitWindow, 2>& Windows() const { return windows_; }
+
+  // The sun in the shadow's terms: unit direction the shadow falls and tan(altitude).
+  struct Ray {
+    double t = 0.0;
+    double ux = 0.0, uy = 0.0;
+    double k = 0.0;
+  };
+  // A side of the deemed boundary: its start and unit direction.
+  struct Side {
+    TAcadPoint a;
+    double ex = 0.0, ey = 0.0, length = 0.0;
+  };
+  static std::vector<Side> SidesOf(const std::vector<TAcadPoint>& polygon);
+
+ private:
+  struct Band {
+    double distance = 0.0;
+    LitWindow window;
+    std::vector<TAcadPoint> corners;  // the vertices of the band's line
+    std::vector<Ray> coarse;          // the window every two minutes and its ends
+    std::vector<double> angle;        // the coarse rays' directions, unwrapped
+  };
+  double BandRise(const Band& band, const TAcadPoint& p) const;
+  double BandRiseReference(const Band& band, const TAcadPoint& p) const;
+  Ray RayAt(double t) const;  // from the table
+  Ray RayReference(double t) const;
+  double Exit(const TAcadPoint& p, double ux, double uy, double distance) const;
+  double ExitReference(const TAcadPoint& p, double ux, double uy, double distance) const;
+  double CornerTime(const Band& band, double bearing) const;
+
+  std::vector<TAcadPoint> deemed_;
+  ShadowLimits limits_;
+  std::array<LitWindow, 2> windows_;
+  SunState sun_;
+  std::vector<Side> sides_;  // of the deemed boundary
+  std::vector<Ray> table_;   // the period every second
+  std::array<Band, 2> bands_;
+};
+
+// The slope limits and the absolute height at a point (drawing units above the average ground),
+// each empty where it does not apply.
+struct SlopeHeights {
+  std::optional<double> road, adjacent, north, absolute;
+};
+using SlopeLimitProvider = std::function<SlopeHeights(const TAcadPoint&)>;
+
+// Every limit at a point and the lowest of them.
+struct PointLimits {
+  TAcadPoint at;
+  double shadow = 0.0;
+  SlopeHeights slopes;
+  double Combined() const;
+};
+PointLimits LimitsAt(const ShadowEnvelope& envelope, const SlopeLimitProvider& slopes,
+                     const TAcadPoint& p);
+
+// The site's cells: centres x0 + i * cell, y0 + j * cell; each cell's area within the site.
+struct VolumeGrid {
+  double x0 = 0.0, y0 = 0.0, cell = 0.0;
+  int columns = 0, rows = 0;
+  std::vector<double> area;  // row-major, 0 where the cell misses the site
+
+  TAcadPoint Centre(int column, int row) const {
+    return {x0 + column * cell, y0 + row * cell, 0.0};
+  }
+  std::size_t Index(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column);
+  }
+};
+
+VolumeGrid MakeVolumeGrid(const std::vector<TAcadPoint>& site, double cell);
+
+enum class VolumeEnd { kCompleted, kStopped };
+
+struct VolumeResult {
+  VolumeEnd end = VolumeEnd::kStopped;
+  VolumeGrid grid;
+  std::vector<double> shadow;    // per cell centre; NaN where the cell misses the site
+  std::vector<double> combined;  // the lowest limit per cell centre; NaN likewise
+  double volume = 0.0;           // drawing units cubed
+  TAcadPoint highest;            // z: its height
+};
+
+// The shadow heights of every cell of the site, in the fast form or the reference form.
+enum class EnvelopeForm { kFast, kReference };
+std::vector<double> ShadowHeights(const ShadowEnvelope& envelope, const VolumeGrid& grid,
+                                  EnvelopeForm form, RunMonitor& monitor);
+
+// The volume of `site` under the envelope and the slope limits (none when `slopes` is empty).
+VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnvelope& envelope,
+                           const SlopeLimitProvider& slopes, double cell, RunMonitor& monitor);
+
+// The wire cage of the combined limit: the grid's lines every `stride` cells across the site,
+// cut at the site's sides, and the site's outline, at the combined height, as 3D edges.
+LineList EnvelopeCage(const std::vector<TAcadPoint>& site, const VolumeResult& result,
+                      const ShadowEnvelope& envelope, const SlopeLimitProvider& slopes, int stride);
+
+// The contour lines of the combined limit at every multiple of `step` (drawing units).
+struct Contour {
+  double level = 0.0;
+  std::vector<TAcadPoint> points;
+  bool closed = false;
+};
+std::vector<Contour> LimitContours(const VolumeResult& result, double step);
+
+}  // namespace vorn
