@@ -373,9 +373,9 @@ std::string CheckSunOptions(const BatchOptions& o, const std::vector<std::string
 
 const std::vector<std::string>& KnownCommands() {
   static const std::vector<std::string> kCommands = {
-      "hourly",   "isochrones", "points", "annotate", "sky-points", "sky",
-      "sky-draw", "sky-pick",   "wall",   "boundary", "preview",    "sun",
-      "shadow-check"};
+      "hourly",       "isochrones",   "points",     "annotate",  "sky-points", "sky",
+      "sky-draw",     "sky-pick",     "wall",       "boundary",  "preview",    "sun",
+      "shadow-check", "shadow-table", "line-times", "shadow-set"};
   return kCommands;
 }
 
@@ -440,6 +440,9 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
   }
   for (const std::string& command : o.commands) {
     if (command == "sky-draw" && !o.at) return {std::nullopt, "sky-draw needs --at X,Y"};
+    if (command == "shadow-set" && !o.at) {
+      return {std::nullopt, "shadow-set needs --at X,Y for the shadow shape table"};
+    }
     if (command == "sky-pick" && (!o.at || !o.point)) {
       return {std::nullopt, "sky-pick needs --point X,Y and --at X,Y"};
     }
@@ -508,6 +511,20 @@ std::string UsageText() {
          "                          VORN_NICHIEI_NG and the verdict 適合 or 不適合 drawn; prints\n"
          "                          OK or NG and the longest duration beyond each line; the\n"
          "                          exit status does not depend on the verdict\n"
+         "  shadow-table            the shadow shape table (日影形状算定表) of the picked\n"
+         "                          building for the hourly times (--hours) on the plane:\n"
+         "                          per time the azimuth (degrees from south, west\n"
+         "                          positive), altitude and shadow ratio, per corner above\n"
+         "                          the plane its number, place, height, shadow length and\n"
+         "                          shadow tip; drawn as a table at --at X,Y with the corners\n"
+         "                          numbered in the plan when given\n"
+         "  line-times              shadow-check, then the shadow time counted every second\n"
+         "                          at every vertex of the 5 m and 10 m lines, at points no\n"
+         "                          further apart than --pitch (default 5 m) and at each\n"
+         "                          line's longest point, marked with H:MM on VORN_NICHIEI\n"
+         "  shadow-set              the application set: shadow-check and line-times, the\n"
+         "                          hourly shadows every 30 min over --period on the plane,\n"
+         "                          and the shape table of those times at --at X,Y\n"
          "  (none)                  open the drawing and save it again\n"
          "\n"
          "Options:\n"
@@ -562,11 +579,14 @@ std::string UsageText() {
          "  --report FILE           write the result grid as its copy command does; after\n"
          "                          shadow-check its result as JSON: verdict, plane_m,\n"
          "                          period, limits_h and per line distance_m, limit_h,\n"
-         "                          longest_h, at, verdict, overreach_m2, overreach_depth_m\n"
+         "                          longest_h, at, verdict, overreach_m2, overreach_depth_m;\n"
+         "                          after shadow-table and line-times their tables as\n"
+         "                          tab-separated text (shadow-set: the line times)\n"
          "  --html FILE.html        write the study report: a printable A3 sheet per command\n"
          "                          with its figure, legend, title block and tables\n"
          "  --line X1,Y1,X2,Y2      sky-points: the line the points stand on\n"
-         "  --pitch METRES          sky-points: any spacing, at most this wide\n"
+         "  --pitch METRES          sky-points: any spacing, at most this wide; line-times,\n"
+         "                          shadow-set: the widest gap between the lines' points\n"
          "  --rule road|adjacent|north  sky-points: the rule's spacing: road at most half of\n"
          "                          --road-width METRES (the line: the road's far side);\n"
          "                          adjacent --class residential|other 8 m / 6.2 m (the line\n"
@@ -581,7 +601,8 @@ std::string UsageText() {
          "                          \"verdict\"}]}; an NG verdict is no failure\n"
          "  --type A|B              sky-draw, sky-pick: the diagram type (default A)\n"
          "  --at X,Y                where a placed result goes (annotate, wall, preview,\n"
-         "                          sky-pick, sun --dxf); sky-draw: centre of the first diagram\n"
+         "                          sky-pick, sun --dxf, shadow-table, shadow-set: the shape\n"
+         "                          table's top left); sky-draw: centre of the first diagram\n"
          "  --point X,Y             sky-pick: the measurement point\n"
          "  --table-at X,Y          sky-pick: placement of the area table (needed while its\n"
          "                          box is ticked: Tenku.Kyuseki, Tenku.KyusekiB)\n"

@@ -44,7 +44,9 @@ const std::map<std::string, std::string>& SectionTitles() {
       {"preview", "建物の確認図"},
       {"sun", "日影倍率表"},
       {"sky-points", "天空率の測定点"},
-      {"shadow-check", "日影規制の検討"}};
+      {"shadow-check", "日影規制の検討"},
+      {"shadow-table", "日影形状算定表"},
+      {"line-times", "測定線上の主要な点の日影時間"}};
   return kTitles;
 }
 
@@ -374,6 +376,10 @@ void AddResults(report::ReportSection& section, const std::string& command, cons
                             {report::Trimmed(line.substr(colon + 1)), false}});
     }
     section.tables.push_back(table);
+  } else if (command == "shadow-table" && !printed.empty()) {
+    section.tables.push_back(report::TableFromTabText("時刻ごとの太陽位置と各頂点の影", printed));
+  } else if (command == "line-times" && !printed.empty()) {
+    section.tables.push_back(report::TableFromTabText("測定線上の点の日影時間", printed));
   } else if (command == "sun" && !printed.empty()) {
     section.tables.push_back(report::TableFromTabText("太陽位置と日影倍率", printed));
   } else if (command == "hourly") {
@@ -436,11 +442,12 @@ BatchReport::BatchReport(const BatchOptions& options, const HostDocument& opened
 void BatchReport::BeforeCommand(const HostDocument& document) { before_ = Handles(document); }
 
 void BatchReport::AfterCommand(const std::string& command, const HostDocument& document,
-                               const TForm1& form, const std::string& printed) {
+                               const TForm1& form, const std::string& printed,
+                               const std::string& title) {
   const BatchOptions& o = options_;
   report::ReportSection section;
-  const auto title = SectionTitles().find(command);
-  section.title = title != SectionTitles().end() ? title->second : command;
+  const auto usual = SectionTitles().find(command);
+  section.title = !title.empty() ? title : usual != SectionTitles().end() ? usual->second : command;
   AddResults(section, command, form, printed);
   int ratio = 0;
   if (!o.drawing.empty()) {

@@ -13,27 +13,29 @@
 #include "app/file_io.h"
 #include "app/ini_file.h"
 #include "app/main_form.h"
+#include "app/number_box.h"
 #include "app/settings_file.h"
 #include "app/shell.h"
+#include "app/sky_commands.h"
 #include "app/target_cad.h"
+#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
+#include "cad/diagram_insertion.h"
 #include "cad/host/drawing_host.h"
 #include "cad/host/drawing_svg.h"
 #include "cad/host/scripted_interaction.h"
 #include "cli/batch_report.h"
 #include "cli/point_source.h"
 #include "compliance/check_drawing.h"
+#include "compliance/line_times.h"
+#include "compliance/relieved_boundary.h"
 #include "dxf/ascii_case.h"
 #include "dxf/dxf_document.h"
 #include "dxf/file_replace.h"
 #include "dxf/number_format.h"
-#include "compliance/relieved_boundary.h"
-#include "app/number_box.h"
-#include "app/sky_commands.h"
-#include "app/undo_marked_document.h"
-#include "cad/diagram_insertion.h"
 #include "shadows/deemed_boundary.h"
 #include "shadows/hourly_diagram.h"
+#include "shadows/shadow_shape_table.h"
 #include "shadows/sun_table.h"
 #include "vorn/version.h"
 
@@ -104,7 +106,8 @@ struct BatchContext {
   std::ostream* out = nullptr;            // the commands' own report lines
   bool measurementPointsEntered = false;  // by an earlier sky command of this run
   std::string printedTable{};             // what the last command printed as a table
-  std::string jsonReport{};               // the shadow check's report, once it ran
+  std::string reportText{};               // what --report writes when a command made its own report
+  std::string sheetTitle{};  // the report sheet's title when the command names it itself
 };
 
 // The handles a selection answers with: the given handles once each is known to name an
@@ -371,7 +374,7 @@ bool RunBoundary(BatchContext& c) {
   c.err << "vorn-batch: boundary: "
         << (boundary.result == BoundaryResult::kTraceFailed
                 ? "the site's outline could not be traced"
-                        : "the site holds fewer than three segments")
+                : "the site holds fewer than three segments")
         << "\n";
   return false;
 }
@@ -415,7 +418,7 @@ bool RunShadowCheck(BatchContext& c) {
              << FormatGeneral(line.limitHours) << " h) " << (line.ok ? "OK" : "NG") << "\n";
     }
   }
-  c.jsonReport = ShadowCheckJson(*f.LastShadowCheck);
+  c.reportText = ShadowCheckJson(*f.LastShadowCheck);
   return true;
 }
 
@@ -518,30 +521,36 @@ bool RunIsochrones(BatchContext& c) {
   return isochrones.run.Completed();
 }
 
-// The table drawn in the drawing as the hourly diagram is: on its layer, in the text height
-// of every output, inserted exploded under one undo mark.
-bool DrawSunTable(BatchContext& c, const SunTable& table) {
+// A diagram drawn in the drawing as the hourly diagram is: `layer` made sure of, the file
+// inserted exploded under one undo mark.
+bool DrawDiagram(BatchContext& c, const std::string& command, const std::string& layer,
+                 const DxfDocument& dxf) {
   TForm1& f = c.form;
-  const std::string layer = f.Edit27.Text;
-  double textHeight = 0.0;
-  if (!f.RunCommand([&] { textHeight = BoxToDouble(f.Edit38); })) return false;
   const cad::CadLink link = f.MakeCadLink();
   UndoMarkedDocument session;
   bool drawn = false;
   try {
     session.Open(f.cad().connector, f.TargetProgID, link);
     cad::EnsureLayer(*session.application, layer);
-    const DxfDocument dxf =
-        SunTableDrawing(table, c.options.at->x, c.options.at->y, textHeight, layer);
     drawn = cad::SaveAndInsertDiagram(*session.application, *session.document, dxf,
                                       f.folders().OutputFolder(), cad::InsertionRequest{}, link)
                 .has_value();
     session.Close();
   } catch (const cad::CadError& e) {
-    c.err << "vorn-batch: sun: the table could not be drawn: " << OneLine(e.what()) << "\n";
+    c.err << "vorn-batch: " << command << ": could not draw: " << OneLine(e.what()) << "\n";
   }
   session.CloseLeftOpen();
   return drawn;
+}
+
+// The table on the hourly layer, in the text height of every output.
+bool DrawSunTable(BatchContext& c, const SunTable& table) {
+  TForm1& f = c.form;
+  double textHeight = 0.0;
+  if (!f.RunCommand([&] { textHeight = BoxToDouble(f.Edit38); })) return false;
+  return DrawDiagram(
+      c, "sun", f.Edit27.Text,
+      SunTableDrawing(table, c.options.at->x, c.options.at->y, textHeight, f.Edit27.Text));
 }
 
 // The sun table of the times of --hours on standard output, from the sun values every shadow
@@ -565,6 +574,96 @@ bool RunSun(BatchContext& c) {
   return !c.options.sunDrawing || DrawSunTable(c, table);
 }
 
+// The shadow application set (申請図一式): the shape table, the times on the measurement lines,
+// and the whole set in one run.
+
+// The shape table of the picked building for the hourly run's times and plane, drawn at --at
+// on the hourly layer when given. Only shadow-table hands it to --report.
+bool DrawShapeTable(BatchContext& c, const std::string& command) {
+  TForm1& f = c.form;
+  double step = 0.0;
+  double textHeight = 0.0;
+  if (!f.RunCommand([&] {
+        f.ReadShadowParameters();
+        step = BoxToDouble(f.Edit11);
+        textHeight = BoxToDouble(f.Edit38);
+      })) {
+    return false;
+  }
+  if (const auto problem = CheckHourlyTimes(f.GB_kaisi, f.GB_owari, step)) {
+    c.err << "vorn-batch: " << command << ": " << *problem << "\n";
+    return false;
+  }
+  const ShadowShapeTable table = MakeShadowShapeTable(f.workspace.sun, f.workspace.BuildingEdges,
+                                                      f.GB_takasa, f.GB_kaisi, f.GB_owari, step);
+  c.printedTable = ShadowShapeTableText(table);
+  if (command == "shadow-table") c.reportText = c.printedTable;
+  if (c.out != nullptr) {
+    *c.out << command << ": " << kShadowShapeTableTitle << " " << table.times.size() << " times, "
+           << table.vertices.size() << " vertices above the plane\n";
+  }
+  if (!c.options.at) return true;
+  const std::string& layer = f.Edit27.Text;
+  DxfDocument dxf;
+  AddFrameOpening(dxf, true);
+  AppendShadowShapeTable(dxf, table, {c.options.at->x, c.options.at->y, 0.0}, textHeight, layer);
+  AddFrameClosing(dxf);
+  return DrawDiagram(c, command, layer, dxf);
+}
+
+bool RunShadowTable(BatchContext& c) {
+  return PickBuilding(c, "shadow-table") && DrawShapeTable(c, "shadow-table");
+}
+
+// The times on both lines of the check just run, marked on the check's layer.
+bool MarkLineTimes(BatchContext& c, const std::string& command) {
+  TForm1& f = c.form;
+  const ShadowCheckReport& check = *f.LastShadowCheck;
+  double textHeight = 0.0;
+  if (!f.RunCommand([&] { textHeight = BoxToDouble(f.Edit38); })) return false;
+  LineTimesParameters params;
+  if (const auto pitch = ParseDouble(c.options.skyPoints.pitch)) {
+    params.pitch = *pitch * kUnitsPerMetre;
+  }
+  const ExactDurations exact(f.workspace.BuildingEdges, f.workspace.sun,
+                             check.limits.planeMetres * kUnitsPerMetre, check.limits.firstHour,
+                             check.limits.lastHour);
+  const std::vector<LinePoint> points = LineTimes(exact, check.result, params);
+  c.printedTable = LineTimesText(points);
+  c.reportText = c.printedTable;
+  if (c.out != nullptr) {
+    for (const LinePoint& p : points) {
+      if (!p.longest) continue;
+      *c.out << "  " << p.lineMetres << " m line: " << points.size() << " points, longest "
+             << SecondsHMS(p.seconds) << " at point " << p.number << " (" << FormatFixed(p.at.x, 1)
+             << "," << FormatFixed(p.at.y, 1) << ") " << (p.ok ? "OK" : "NG") << "\n";
+    }
+  }
+  const std::string layer = CheckDrawingStyle{}.layer;
+  DxfDocument dxf;
+  AddFrameOpening(dxf, true);
+  AppendLineTimeMarks(dxf, points, layer, textHeight);
+  AddFrameClosing(dxf);
+  return DrawDiagram(c, command, layer, dxf);
+}
+
+bool RunLineTimes(BatchContext& c) { return RunShadowCheck(c) && MarkLineTimes(c, "line-times"); }
+
+// The hourly shadows of the set: every 30 minutes over the check's period on its plane, on the
+// regulation's day. The hour boxes keep these times after the run.
+bool RunSetHourly(BatchContext& c) {
+  TForm1& f = c.form;
+  if (f.RadioGroup1.ItemIndex != 0) {
+    f.RadioGroup1.SetItemIndex(0);
+    f.RadioGroup1Click();
+  }
+  f.Edit2.Text = std::to_string(c.options.checkPeriod.first);
+  f.Edit7.Text = std::to_string(c.options.checkPeriod.second);
+  f.Edit11.Text = "0.5";
+  f.Button3Click();
+  return LastOutcome(c).Completed();
+}
+
 // Standard time is a clock of a real day; the seasons are days of true solar time.
 bool StandardTimeHasADay(const IniFile& settings, std::ostream& err) {
   const bool standardTime = settings.ReadBool("Common", "hyoujunji", false);
@@ -577,14 +676,39 @@ bool StandardTimeHasADay(const IniFile& settings, std::ostream& err) {
 using BatchCommand = std::function<bool(BatchContext&)>;
 
 const std::map<std::string, BatchCommand>& Commands() {
-  static const std::map<std::string, BatchCommand> kCommands = {
-      {"hourly", RunHourly},     {"isochrones", RunIsochrones},
-      {"points", RunPoints},     {"annotate", RunAnnotate},
-      {"sky-points", RunSkyPoints}, {"sky", RunSky},  {"sky-draw", RunSkyDraw},
-      {"sky-pick", RunSkyPick},  {"wall", RunWall},
-      {"boundary", RunBoundary}, {"preview", RunPreview},
-      {"sun", RunSun},           {"shadow-check", RunShadowCheck}};
+  static const std::map<std::string, BatchCommand> kCommands = {{"hourly", RunHourly},
+                                                                {"isochrones", RunIsochrones},
+                                                                {"points", RunPoints},
+                                                                {"annotate", RunAnnotate},
+                                                                {"sky-points", RunSkyPoints},
+                                                                {"sky", RunSky},
+                                                                {"sky-draw", RunSkyDraw},
+                                                                {"sky-pick", RunSkyPick},
+                                                                {"wall", RunWall},
+                                                                {"boundary", RunBoundary},
+                                                                {"preview", RunPreview},
+                                                                {"sun", RunSun},
+                                                                {"shadow-check", RunShadowCheck},
+                                                                {"shadow-table", RunShadowTable},
+                                                                {"line-times", RunLineTimes}};
   return kCommands;
+}
+
+// One step of a command with its sheet of the report: most commands are one step; the shadow
+// application set runs the check, the line times, the hourly shadows and the shape table, each
+// on a sheet titled as the application names it.
+struct BatchStep {
+  std::string sheet;  // the command whose kind of sheet the step makes
+  BatchCommand run;
+  std::string title;  // empty: the sheet's usual title
+};
+
+std::vector<BatchStep> StepsOf(const std::string& command) {
+  if (command != "shadow-set") return {{command, Commands().at(command), ""}};
+  return {{"shadow-check", RunShadowCheck, "等時間日影図"},
+          {"line-times", [](BatchContext& c) { return MarkLineTimes(c, "shadow-set"); }, ""},
+          {"hourly", RunSetHourly, "時刻日影図"},
+          {"shadow-table", [](BatchContext& c) { return DrawShapeTable(c, "shadow-set"); }, ""}};
 }
 
 fs::path WorkFolder(const BatchOptions& o) {
@@ -683,15 +807,19 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err) {
   if (!o.html.empty()) studyReport.emplace(o, host.Document());
   bool ok = true;
   for (const std::string& command : o.commands) {
-    if (studyReport) studyReport->BeforeCommand(host.Document());
-    context.printedTable.clear();
-    ok = Commands().at(command)(context);
+    for (const BatchStep& step : StepsOf(command)) {
+      if (studyReport) studyReport->BeforeCommand(host.Document());
+      context.printedTable.clear();
+      ok = step.run(context);
+      if (!ok) break;
+      if (studyReport) {
+        studyReport->AfterCommand(step.sheet, host.Document(), form, context.printedTable,
+                                  step.title);
+      }
+    }
     if (!ok) {
       err << "vorn-batch: " << command << " failed; no drawing written\n";
       break;
-    }
-    if (studyReport) {
-      studyReport->AfterCommand(command, host.Document(), form, context.printedTable);
     }
   }
   if (o.verbose) out << host.PromptLog();
@@ -710,10 +838,10 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err) {
   out << "drawing: " << o.output << "\n";
   if (!o.report.empty()) {
     // The shadow check's report, or the grid as its copy command puts it on the clipboard.
-    if (context.jsonReport.empty()) form.N1Click();
+    if (context.reportText.empty()) form.N1Click();
     try {
       ReplaceFileContents(Utf8Path(o.report),
-                          context.jsonReport.empty() ? shell.Clipboard() : context.jsonReport);
+                          context.reportText.empty() ? shell.Clipboard() : context.reportText);
     } catch (const DxfSaveError& e) {
       err << "vorn-batch: cannot write the report: " << OneLine(e.what()) << "\n";
       return kExitCommandFailed;
