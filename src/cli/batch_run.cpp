@@ -1,5 +1,6 @@
 #include "cli/batch_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -634,7 +635,10 @@ bool MarkLineTimes(BatchContext& c, const std::string& command) {
   if (c.out != nullptr) {
     for (const LinePoint& p : points) {
       if (!p.longest) continue;
-      *c.out << "  " << p.lineMetres << " m line: " << points.size() << " points, longest "
+      const auto onLine = std::count_if(points.begin(), points.end(), [&](const LinePoint& q) {
+        return q.lineMetres == p.lineMetres;
+      });
+      *c.out << "  " << p.lineMetres << " m line: " << onLine << " points, longest "
              << SecondsHMS(p.seconds) << " at point " << p.number << " (" << FormatFixed(p.at.x, 1)
              << "," << FormatFixed(p.at.y, 1) << ") " << (p.ok ? "OK" : "NG") << "\n";
     }
