@@ -53,7 +53,8 @@ const std::map<std::string, std::string>& SectionTitles() {
 // The commands whose results depend on the day and the times.
 bool UsesTheSun(const std::string& command) {
   return command == "hourly" || command == "isochrones" || command == "points" ||
-         command == "annotate" || command == "wall" || command == "sun";
+         command == "annotate" || command == "wall" || command == "sun" ||
+         command == "shadow-table";
 }
 
 std::set<std::string> Handles(const HostDocument& document) {
@@ -169,7 +170,7 @@ std::vector<TitleEntry> TitleBlock(const std::string& command, const BatchOption
     block.push_back({"時刻", ClockText(form.Edit2.Text) + "〜" + ClockText(form.Edit7.Text)});
     block.push_back({"間隔", StepOf(command, form, o)});
   }
-  if (command == "shadow-check" && form.LastShadowCheck) {
+  if ((command == "shadow-check" || command == "line-times") && form.LastShadowCheck) {
     const auto check = ShadowCheckTitle(*form.LastShadowCheck, form);
     block.insert(block.end(), check.begin(), check.end());
   } else if (command != "sun") {
@@ -247,6 +248,18 @@ void LeaveOutDrawnVerdicts(const std::string& command, const HostDocument& docum
   }
 }
 
+// The times stand on the check's lines: its boundary and lines go on the sheet with the marks,
+// whether the check drew them in the same command or before.
+void ShowCheckLines(const HostDocument& document, SheetParts& parts) {
+  const std::string layer = CheckDrawingStyle{}.layer;
+  for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
+    const auto& e = document.modelSpace[i].entity;
+    if (e.common.layer == layer && std::holds_alternative<dxf::Polyline>(e.data)) {
+      parts.added[i] = true;
+    }
+  }
+}
+
 // What the figure's colours mean: the building and the points, then the command's own lines:
 // the levels of the isochrones, the hours of the hourly diagram, or else each layer it drew on.
 std::vector<LegendEntry> Legend(const std::string& command, const HostDocument& document,
@@ -262,7 +275,7 @@ std::vector<LegendEntry> Legend(const std::string& command, const HostDocument& 
   if (const auto aci = ColourOf(scene, parts.points)) {
     legend.push_back({cad::host::SvgColour(*aci), "点（画層 " + o.pointsLayer + "）"});
   }
-  if (command == "shadow-check" && form.LastShadowCheck) {
+  if ((command == "shadow-check" || command == "line-times") && form.LastShadowCheck) {
     const auto check = ShadowCheckLegend(form.LastShadowCheck->result);
     legend.insert(legend.end(), check.begin(), check.end());
     return legend;
@@ -453,6 +466,7 @@ void BatchReport::AfterCommand(const std::string& command, const HostDocument& d
   if (!o.drawing.empty()) {
     SheetParts parts = PartsOf(command, document, o, site_, before_);
     LeaveOutDrawnVerdicts(command, document, o, parts);
+    if (command == "line-times") ShowCheckLines(document, parts);
     const DrawingScene scene = cad::host::BuildDrawingScene(document);
     if (command == "sky-pick" && o.tableAt) {
       // The area table exists only as the texts the command drew on the triangles' layer, from
