@@ -340,7 +340,8 @@ constexpr std::array kControls = {
     // ---- "設定２": boundary lines, the shadow regulation check, options, the target CAD, about
     kSettei2.Button("Button20", &TForm1::Button20, 2, 2, 90, &TForm1::Button20Click),
     kSettei2.Button("Button19", &TForm1::Button19, 94, 2, 60, &TForm1::Button19Click),
-    kSettei2.Button("Button29", &TForm1::Button29, 158, 2, 168, &TForm1::Button29Click),
+    kSettei2.Button("Button29", &TForm1::Button29, 158, 2, 104, &TForm1::Button29Click),
+    kSettei2.Button("Button30", &TForm1::Button30, 264, 2, 62, &TForm1::Button30Click),
     kSettei2.Group("GroupBoxKisei", &TForm1::GroupBoxKisei, {2, 26, 324, 38}),
     kKisei.Control(Kind::ComboBox, "ComboBox2", {6, 13, 186, 20}, &TForm1::ComboBox2,
                    {.change = &TForm1::ComboBox2Change}),

@@ -116,6 +116,7 @@ struct Settei2Page {
   TComboBox ComboBox2;
   TEdit Edit50, Edit51;
   TButton Button29;
+  TButton Button30;  // the shadow application set (申請図一式)
 };
 
 // Page "天空３": points placed by the sky-factor rule and their verdict.

@@ -21,6 +21,7 @@
 #include "geometry/records.h"
 #include "geometry/run_outcome.h"
 #include "geometry/workspace.h"
+#include "shadows/shadow_shape_table.h"
 
 namespace vorn {
 
@@ -259,6 +260,11 @@ class TForm1 : public WindowControls,
   void Button7Click();
   void Button23Click();
   void RunEsc();
+  // Parts of the shadow application set, each under an undo mark of its own: a diagram
+  // inserted; the shape table at a point picked in the CAD (whether it was drawn, nothing
+  // when the pick was cancelled).
+  bool DrawSetPart(const std::string& layer, const DxfDocument& dxf);
+  std::optional<bool> DrawSetTable(const ShadowShapeTable& table, double textHeight);
 
   // While the user picks or places something in the drawing no other command may start: every
   // button that starts one is disabled, and given back as it was once the last hold ends.
@@ -310,6 +316,9 @@ class TForm1 : public WindowControls,
   void DrawDeemedBoundary();  // the deemed boundary's body
   // The shadow regulation check (check_commands.cpp).
   void Button29Click();
+  // The shadow application set: the check, its line times, the hourly shadows of its period
+  // and the shape table.
+  void Button30Click();
   void ComboBox2Change();
   void Button21Click();
   void Button22Click();

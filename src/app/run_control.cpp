@@ -23,11 +23,11 @@ bool TForm1::IsStopButton(const TButton& button) const {
 
 std::vector<TButton*> TForm1::CommandButtons() {
   std::vector<TButton*> buttons = {
-      &SpeedButton2, &SpeedButton1, &Button2,  &Button17,    &Button3,  &Button6,      &Button5,
-      &Button21,     &Button22,     &Button15, &Button23,    &Button4,  &SpeedButton8, &Button8,
-      &Button11,     &Button12,     &Button16, &Button13,    &Button14, &Button18,     &Button24,
-      &Button9,      &Button20,     &Button19, &Button29,    &SpeedButton4,
-      &Button25,     &Button26,     &Button27, &Button28};
+      &SpeedButton2, &SpeedButton1, &Button2,  &Button17, &Button3,  &Button6,      &Button5,
+      &Button21,     &Button22,     &Button15, &Button23, &Button4,  &SpeedButton8, &Button8,
+      &Button11,     &Button12,     &Button16, &Button13, &Button14, &Button18,     &Button24,
+      &Button9,      &Button20,     &Button19, &Button29, &Button30, &SpeedButton4, &Button25,
+      &Button26,     &Button27,     &Button28};
   std::erase_if(buttons, [this](const TButton* b) { return IsStopButton(*b); });
   return buttons;
 }
