@@ -1,11 +1,15 @@
 """Independent check of the shadow application set that vorn-batch drew.
 
 usage: check_shadow_set.py RESULT.dxf LINES.tsv HOURLY_LAYER FIRST LAST
+       check_shadow_set.py numbers RESULT.dxf SHAPE.tsv HOURLY_LAYER TEXT_HEIGHT
 
 ezdxf reads the drawing and audits it (no error may remain). On VORN_NICHIEI every point of
 LINES.tsv (the line-times report) has a circle at its place and the text of its time as H:MM
 (minutes truncated) beside it. On HOURLY_LAYER the title 日影形状算定表 stands with the table's
 column names, and the hourly outlines are labelled every 30 minutes from FIRST to LAST hours.
+With "numbers": every vertex of SHAPE.tsv (the shadow-table report) has its number as a
+text on HOURLY_LAYER up and right of its corner, within one text height, and the drawing
+passes the audit.
 Prints "ok" or the problems found, one per line.
 """
 import sys
@@ -13,7 +17,31 @@ import sys
 import ezdxf
 
 
+def audit(doc):
+    auditor = doc.audit()
+    return [f"audit: {e.message}" for e in auditor.errors] if auditor.has_errors else []
+
+
+def check_numbers(path, shape_tsv, layer, height):
+    doc = ezdxf.readfile(path)
+    problems = audit(doc)
+    texts = [(t.dxf.insert.x, t.dxf.insert.y, t.dxf.text)
+             for t in doc.modelspace().query(f'TEXT[layer=="{layer}"]')]
+    with open(shape_tsv, encoding="utf-8") as f:
+        rows = [line.rstrip("\n").split("\t") for line in f if line.strip()][1:]
+    vertices = {(r[4], float(r[5]), float(r[6])) for r in rows}
+    for number, x, y in sorted(vertices):
+        if not any(t == number and 0 < tx - x <= height and 0 < ty - y <= height
+                   for tx, ty, t in texts):
+            problems.append(f"vertex {number} at ({x}, {y}) has no number beside it")
+    return problems
+
+
 def main():
+    if sys.argv[1] == "numbers":
+        problems = check_numbers(sys.argv[2], sys.argv[3], sys.argv[4], float(sys.argv[5]))
+        print("ok" if not problems else "\n".join(problems))
+        return
     path, lines_tsv, hourly, first, last = sys.argv[1:6]
     problems = []
     doc = ezdxf.readfile(path)

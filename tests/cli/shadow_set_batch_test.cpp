@@ -102,6 +102,12 @@ TEST_F(ShadowSetBatch, ShapeTableOfTheSampleAgreesWithTheTextbookSun) {
     EXPECT_NEAR(std::stod(f[8]) * 1000.0, std::hypot(tip.x - x, tip.y - y), 1.0);
   }
   EXPECT_EQ(times.size(), 13u);
+  if (testing::PythonChecksAvailable()) {
+    EXPECT_EQ(testing::RunCheck("cli/check_shadow_set.py",
+                                "numbers " + At("shape.dxf") + " " + report + " VORN_JIKOKU 300")
+                  .output,
+              "ok\n");
+  }
   for (const auto& corner : {std::pair{25000.0, 20000.0}, std::pair{35000.0, 40000.0},
                              std::pair{72000.0, 32000.0}, std::pair{60000.0, 20000.0}}) {
     EXPECT_EQ(corners.count(corner), 1u) << corner.first << "," << corner.second;
