@@ -12,7 +12,7 @@ set -euo pipefail
 # The study report's tests print it in headless Chromium, read the PDF with poppler-utils and
 # parse the page with python3-html5lib's strict parser.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libboost-dev python3 python3-ezdxf python3-shapely
+          libbenchmark-dev python3 python3-ezdxf python3-shapely
           g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb msitools wixl
           qt6-base-dev fonts-ipafont-gothic qt6-translations-l10n dpkg-dev help2man lintian
           chromium poppler-utils python3-html5lib)

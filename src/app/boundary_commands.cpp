@@ -2,19 +2,25 @@
 #include <exception>
 
 #include "acquisition/building_pick.h"
+#include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/shell.h"
 #include "app/site_selection.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/dxf_document.h"
 #include "shadows/deemed_boundary.h"
 
 namespace vorn {
+
+namespace {
+
+inline constexpr const char* kBoundaryFailed = "みなし境界線の作成に失敗しました.";
+
+}  // namespace
 
 bool ReadSite(cad::CadDocument& document, Workspace& ws) {
   bool read = false;
@@ -46,26 +52,22 @@ bool ReadSite(cad::CadDocument& document, Workspace& ws) {
 void TForm1::Button19Click() {}  // "線分化" has no action
 
 void TForm1::Button20Click() {
-  const CommandScope command(*this);
   results.boundary = {};
   DrawDeemedBoundary();
-  results.boundary.run = lastOutcome;
 }
 
 void TForm1::DrawDeemedBoundary() {
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) {
-    RecordOutcome(RunOutcome::Refused({}));
-    return;
-  }
-  const cad::CadLink link = MakeCadLink();
-  UndoMarkedDocument session;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
+  // A CAD that fails part way is told as the command line tells a site it cannot trace.
+  static constexpr CadCommand kBoundary{
+      .name = "boundary", .failureMessage = kBoundaryFailed, .regenAfterFailure = false};
+  results.boundary.run = RunCadCommand(*this, kBoundary, [&](CadSession& session) {
+    session.Open();
     shell_.MinimizeMainWindow();
-    const bool read = ReadSite(*session.document, workspace);
+    const bool read = ReadSite(session.document(), workspace);
     shell_.RestoreMainWindow();
+    RunOutcome end;
     // A site with nothing to trace around ends quietly: the user sees that nothing came.
-    if (!read) RecordOutcome(RunOutcome::Refused({}));
+    if (!read) end = RunOutcome::Refused({});
     if (read) {
       DxfDocument dxf;
       AddFrameOpening(dxf, false);
@@ -75,30 +77,25 @@ void TForm1::DrawDeemedBoundary() {
       results.boundary.lines = std::move(boundary.lines);
       switch (boundary.result) {
         case BoundaryResult::kTooFewSegments:
-          RecordOutcome(RunOutcome::Refused({}));
+          end = RunOutcome::Refused({});
           break;
         case BoundaryResult::kTraceFailed:
-          session.document->Utility()->Prompt(kPromptBoundaryFailed);
-          RecordOutcome(RunOutcome::Failed({}));
+          session.document().Utility()->Prompt(kPromptBoundaryFailed);
+          end = RunOutcome::Failed({});
           break;
         case BoundaryResult::kDrawn:
           AddFrameClosing(dxf);
           // Inside the undo mark, so that one undo takes both lines away.
-          if (!cad::SaveAndInsertDiagram(
-                  *session.application, *session.document, dxf, folders().OutputFolder(),
-                  cad::Insertion(cad::InsertionForm::kExplodedAtOriginSplit), link)) {
-            RecordOutcome(RunOutcome::Failed({}));
+          if (!session.SaveAndInsert(dxf,
+                                     cad::Insertion(cad::InsertionForm::kExplodedAtOriginSplit))) {
+            end = RunOutcome::Failed({});
           }
           break;
       }
     }
     session.Close();
-  } catch (const cad::CadError&) {
-    // The CAD went away or refused a call: nothing more can be drawn.
-    RecordOutcome(RunOutcome::Failed({}));
-  }
-  shell_.RestoreMainWindow();
-  session.CloseLeftOpen();
+    return end;
+  });
 }
 
 }  // namespace vorn

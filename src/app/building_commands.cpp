@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "acquisition/building_pick.h"
+#include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/shell.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/dxf_document.h"
@@ -25,28 +25,21 @@ inline constexpr const char* kAnimationUnsupported = "[アニメ]には対応し
 }  // namespace
 
 void TForm1::Button2Click() {
-  const CommandScope command(*this);
   Label22.Caption.clear();
   Label2.Caption.clear();
   GB_hyoukaidx = -1;
   GB_toujiidx = -1;
   SetKernelProgress(false);
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) return;
-  const cad::CadLink link = MakeCadLink();
-  cad::CadDocumentPtr document;
-  std::shared_ptr<cad::CadSelectionSet> selection;
-  try {
-    const cad::CadApplicationPtr application = cad_.connector.GetActiveObject(TargetProgID);
-    cad::ActivateCad(*application, link);
-    document = application->ActiveDocument();
-    selection = cad::GetOrCreateSelectionSet(*document, cad::kVornSelectionSet);
-  } catch (const cad::CadError&) {
-    return;  // the CAD went away between the test and the pick
-  }
-  try {
-    const PickResult pick = PickBuilding(*document, *selection, workspace, link, MainWindow());
-    if (pick.accepted) {
-      gbzmax = pick.copy.gbzmax;
+  // A CAD that fails while the entities are read leaves the previous building.
+  static constexpr CadCommand kBuildingPick{.name = "building-pick"};
+  const RunOutcome pick = RunCadCommand(*this, kBuildingPick, [&](CadSession& session) {
+    session.Connect();
+    const std::shared_ptr<cad::CadSelectionSet> selection =
+        cad::GetOrCreateSelectionSet(session.document(), cad::kVornSelectionSet);
+    const PickResult picked =
+        PickBuilding(session.document(), *selection, workspace, session.link(), MainWindow());
+    if (picked.accepted) {
+      gbzmax = picked.copy.gbzmax;
       // The preview fits itself anew to the new building.
       GB_cvsc = 0.0;
       UpDown4.SetPosition(60);
@@ -54,20 +47,19 @@ void TForm1::Button2Click() {
       GB_Draw3dVdeg = 60;
       GB_Draw3dHdeg = 315;
       DrawWaku3D(false);
-      if (pick.copy.negativeCoordinate) ShowMessage(kNegativeCoordinates);
+      if (picked.copy.negativeCoordinate) ShowMessage(kNegativeCoordinates);
     }
-  } catch (const std::exception&) {
-    // A CAD that fails while the entities are read leaves the previous building.
-  }
-  shell_.RestoreMainWindow();
+    try {
+      selection->Delete();
+    } catch (const cad::CadError&) {
+    }
+    return RunOutcome{};
+  });
+  if (pick.status == RunStatus::kRefused) return;
   for (TButton* b :
        {&Button3, &Button8, &Button9, &Button11, &Button4, &Button5, &Button6, &Button21, &Button22,
         &Button12, &Button16, &Button20, &Button18, &Button24, &SpeedButton8, &SpeedButton1}) {
     b->Enabled = true;
-  }
-  try {
-    selection->Delete();
-  } catch (const cad::CadError&) {
   }
 }
 
@@ -92,13 +84,8 @@ void TForm1::N6Click() {
 }
 
 void TForm1::Button3Click() {
-  const CommandScope command(*this);
   SetKernelProgress(false);
-  if (cad::IsCadActive(cad_.connector, TargetProgID) && !workspace.BuildingEdges.empty()) {
-    DrawVornLine(false);
-  } else {
-    RecordOutcome(RunOutcome::Refused({}));
-  }
+  DrawVornLine(false);
 }
 
 void TForm1::Button17Click() {
@@ -107,73 +94,56 @@ void TForm1::Button17Click() {
 }
 
 void TForm1::DrawVornLine(bool /*animate*/) {
-  const CommandScope command(*this);
   results.hourly = {};
-  // Without a building or a CAD there is nothing to draw, and nothing to say about it.
-  if (workspace.BuildingEdges.empty() || !cad::IsCadActive(cad_.connector, TargetProgID)) {
-    results.hourly.run = RunOutcome::Refused({});
-    RecordOutcome(results.hourly.run);
-    return;
-  }
-
-  // The parameters are read and checked before the CAD is touched, so that a box that is not
-  // a number or a time without a sun ends the command with nothing drawn and no undo mark or
-  // button state left behind.
-  HourlyDiagramParameters params;
-  const bool readable = RunCommand([&] {
-    ReadShadowParameters();
-    params.stepHours = BoxToDouble(Edit11);
-  });
-  if (!readable) {
-    results.hourly.run = lastOutcome;
-    return;
-  }
-  params.firstHour = GB_kaisi;
-  params.lastHour = GB_owari;
-  params.planeHeight = GB_takasa;
-  params.northDegrees = GB_kita;
-  params.layer = Edit27.Text;
-  params.textHeight = Edit38.Text;
-  params.timeOnly = CheckBox11.Checked;
-  if (const auto problem = CheckHourlyTimes(params.firstHour, params.lastHour, params.stepHours)) {
-    Refuse(*problem);
-    results.hourly.run = lastOutcome;
-    return;
-  }
-  const cad::CadLink link = MakeCadLink();
-  UndoMarkedDocument session;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
-    cad::LoadHiddenLinetype(*session.application, link);
-    cad::EnsureLayer(*session.application, params.layer);
-    BeginHourlyRun();
+  // Without a building there is nothing to draw, and nothing to say about it.
+  static constexpr CadCommand kHourly{
+      .name = "hourly", .needsBuilding = true, .failureMessage = kShadowFailed};
+  results.hourly.run = RunCadCommand(*this, kHourly, [&](CadSession& session) {
+    // The parameters are read and checked before the CAD is touched, so that a box that is not
+    // a number or a time without a sun ends the command with nothing drawn and no undo mark or
+    // button state left behind.
+    HourlyDiagramParameters params;
+    const bool readable = RunCommand([&] {
+      ReadShadowParameters();
+      params.stepHours = BoxToDouble(Edit11);
+    });
+    if (!readable) return RunOutcome{};
+    params.firstHour = GB_kaisi;
+    params.lastHour = GB_owari;
+    params.planeHeight = GB_takasa;
+    params.northDegrees = GB_kita;
+    params.layer = Edit27.Text;
+    params.textHeight = Edit38.Text;
+    params.timeOnly = CheckBox11.Checked;
+    if (const auto problem =
+            CheckHourlyTimes(params.firstHour, params.lastHour, params.stepHours)) {
+      Refuse(*problem);
+      return RunOutcome{};
+    }
+    session.Open();
+    cad::LoadHiddenLinetype(session.application(), session.link());
+    cad::EnsureLayer(session.application(), params.layer);
+    session.BeginRun(RunPhase::kHourly);
 
     DxfDocument dxf;
     AddFrameOpening(dxf, true);
     ProgressBar1.Max = HourlyTimeCount(params.firstHour, params.lastHour, params.stepHours);
     ProgressBar1.Position = 0;
     FormRunMonitor monitor(*this);
+    RunOutcome end;
     if (AppendHourlyOutlines(workspace, params, monitor, dxf) == HourlyRunEnd::kStopped) {
-      RecordOutcome(RunOutcome::Stopped());
+      end = RunOutcome::Stopped();
     }
     ProgressBar1.Position = ProgressBar1.Max;
     // The insertion (and on "PCAD" targets the removal of the block definition it leaves)
     // happens inside the undo mark, so that one undo takes the whole diagram away.
     if (RunningFlag) {
       AddFrameClosing(dxf);
-      cad::SaveAndInsertDiagram(*session.application, *session.document, dxf,
-                                folders().OutputFolder(), cad::InsertionRequest{}, link);
+      session.SaveAndInsert(dxf, cad::InsertionRequest{});
     }
     session.Close();
-    ProgressBar1.Position = 0;
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    Fail(kShadowFailed);
-  }
-  session.CloseLeftOpen();
-  EndHourlyRun();
-  results.hourly.run = lastOutcome;
+    return end;
+  });
 }
 
 }  // namespace vorn

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/cad_command.h"
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/shell.h"
 #include "app/site_selection.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "compliance/check_drawing.h"
@@ -28,12 +28,11 @@ namespace vorn {
 
 namespace {
 
-inline constexpr const char* kNoBuilding = "基準データが作成されていません．";
-inline constexpr const char* kNoCad = "有効な CAD が見つかりません．";
 inline constexpr const char* kNoSite = "敷地の輪郭を作成できませんでした．";
 inline constexpr const char* kLimitsFormat =
     "規制時間は「5mラインの時間,10mラインの時間」で指定して下さい．";
-inline constexpr const char* kRoadsFormat = "道路等の幅は正の数（m）をカンマで区切って指定して下さい．";
+inline constexpr const char* kRoadsFormat =
+    "道路等の幅は正の数（m）をカンマで区切って指定して下さい．";
 inline constexpr const char* kCheckInsertWord = "-INsERT";
 
 // What the boxes ask for: the limits, the zone's name and the road widths in drawing units.
@@ -87,78 +86,75 @@ void TForm1::ComboBox2Change() {
   const int item = ComboBox2.ItemIndex;
   const int classes = static_cast<int>(ShadowZoneTable().size());
   if (item < 0 || item >= 2 * classes) return;
-  const ShadowLimits limits = LimitsOf(ShadowZoneTable()[static_cast<std::size_t>(item % classes)],
-                                       item >= classes);
-  Edit50.Text = FormatGeneral(limits.firstLimitHours) + "," + FormatGeneral(limits.secondLimitHours);
+  const ShadowLimits limits =
+      LimitsOf(ShadowZoneTable()[static_cast<std::size_t>(item % classes)], item >= classes);
+  Edit50.Text =
+      FormatGeneral(limits.firstLimitHours) + "," + FormatGeneral(limits.secondLimitHours);
 }
 
 void TForm1::Button29Click() {
   LastShadowCheck.reset();
-  if (workspace.BuildingEdges.empty()) {
-    ShowMessage(kNoBuilding);
-    return;
-  }
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) {
-    ShowMessage(kNoCad);
-    return;
-  }
-  // Every box is read before the CAD is touched.
-  CheckRequest request;
-  if (!RunCommand([&] {
-        ReadShadowParameters();
-        request.textHeight = BoxToDouble(Edit38);
-        const int item = ComboBox2.ItemIndex;
-        const int classes = static_cast<int>(ShadowZoneTable().size());
-        if (item >= 0 && item < 2 * classes) {
-          const ShadowZoneClass& zone = ShadowZoneTable()[static_cast<std::size_t>(item % classes)];
-          request.limits = LimitsOf(zone, item >= classes);
-          request.zone = ComboBox2.Items[static_cast<std::size_t>(item)];
-        } else {
-          request.limits.planeMetres = GB_takasa / kUnitsPerMetre;
-          request.limits.firstHour = GB_kaisi;
-          request.limits.lastHour = GB_owari;
-        }
-        const std::vector<double> limits = CommaNumbers(Edit50.Text, kLimitsFormat);
-        if (limits.size() != 2) throw RangeError(kLimitsFormat);
-        request.limits.firstLimitHours = limits[0];
-        request.limits.secondLimitHours = limits[1];
-        if (!Edit51.Text.empty()) {
-          for (double w : CommaNumbers(Edit51.Text, kRoadsFormat)) {
-            if (!(w > 0.0)) throw RangeError(kRoadsFormat);
-            request.roadWidths.push_back(w * kUnitsPerMetre);
+  static constexpr CadCommand kCheck{.name = "shadow-check",
+                                     .needsBuilding = true,
+                                     .noBuildingMessage = kNoBuildingMessage,
+                                     .failureMessage = kShadowFailed};
+  RunCadCommand(*this, kCheck, [&](CadSession& session) {
+    // Every box is read before the CAD is touched.
+    CheckRequest request;
+    if (!RunCommand([&] {
+          ReadShadowParameters();
+          request.textHeight = BoxToDouble(Edit38);
+          const int item = ComboBox2.ItemIndex;
+          const int classes = static_cast<int>(ShadowZoneTable().size());
+          if (item >= 0 && item < 2 * classes) {
+            const ShadowZoneClass& zone =
+                ShadowZoneTable()[static_cast<std::size_t>(item % classes)];
+            request.limits = LimitsOf(zone, item >= classes);
+            request.zone = ComboBox2.Items[static_cast<std::size_t>(item)];
+          } else {
+            request.limits.planeMetres = GB_takasa / kUnitsPerMetre;
+            request.limits.firstHour = GB_kaisi;
+            request.limits.lastHour = GB_owari;
           }
-        }
-      })) {
-    return;
-  }
-  if (const std::string problem = LimitsProblem(request.limits); !problem.empty()) {
-    ShowMessage("日影規制の条件が正しくありません : " + problem);
-    return;
-  }
-  // The regulation's day: the winter solstice in true solar time.
-  SetSunState(workspace.sun, SeasonDeclination(0), LatitudeRadians(GB_idodo, GB_idohun, GB_idobyou),
-              GB_kita);
-  workspace.sun.day.reset();
+          const std::vector<double> limits = CommaNumbers(Edit50.Text, kLimitsFormat);
+          if (limits.size() != 2) throw RangeError(kLimitsFormat);
+          request.limits.firstLimitHours = limits[0];
+          request.limits.secondLimitHours = limits[1];
+          if (!Edit51.Text.empty()) {
+            for (double w : CommaNumbers(Edit51.Text, kRoadsFormat)) {
+              if (!(w > 0.0)) throw RangeError(kRoadsFormat);
+              request.roadWidths.push_back(w * kUnitsPerMetre);
+            }
+          }
+        })) {
+      return RunOutcome{};
+    }
+    if (const std::string problem = LimitsProblem(request.limits); !problem.empty()) {
+      Refuse("日影規制の条件が正しくありません : " + problem);
+      return RunOutcome{};
+    }
+    // The regulation's day: the winter solstice in true solar time.
+    SetSunState(workspace.sun, SeasonDeclination(0),
+                LatitudeRadians(GB_idodo, GB_idohun, GB_idobyou), GB_kita);
+    workspace.sun.day.reset();
 
-  BeginIsochroneRun();
-  FormRunMonitor monitor(*this);
-  const cad::CadLink link = MakeCadLink();
-  UndoMarkedDocument session;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
+    session.BeginRun(RunPhase::kIsochrone);
+    FormRunMonitor monitor(*this);
+    session.Open();
     shell_.MinimizeMainWindow();
     std::vector<TAcadPoint> site;
     std::vector<RoadFrontage> roads;
-    if (ReadSite(*session.document, workspace)) site = SiteOutline(workspace, monitor);
+    if (ReadSite(session.document(), workspace)) site = SiteOutline(workspace, monitor);
     for (double width : request.roadWidths) {
       if (site.empty()) break;
-      const std::string prompt = "道路等に面する敷地境界線を指示（幅 " +
-                                 FormatGeneral(width / kUnitsPerMetre) + "m） : ";
-      roads.push_back({session.document->Utility()->GetPoint(std::nullopt, prompt), width});
+      const std::string prompt =
+          "道路等に面する敷地境界線を指示（幅 " + FormatGeneral(width / kUnitsPerMetre) + "m） : ";
+      roads.push_back({session.document().Utility()->GetPoint(std::nullopt, prompt), width});
     }
     shell_.RestoreMainWindow();
+    RunOutcome end;
     if (site.empty()) {
-      ShowMessage(kNoSite);
+      Fail(kNoSite);
     } else {
       ShadowCheckReport report{
           RunShadowCheck(workspace, RelievedBoundary(site, roads), request.limits, monitor),
@@ -171,32 +167,22 @@ void TForm1::Button29Click() {
         AppendShadowCheck(dxf, report.result,
                           CheckSummaryLines(report.result, report.limits, report.zone), style);
         AddFrameClosing(dxf);
-        cad::EnsureLayer(*session.application, style.layer);
-        cad::EnsureLayer(*session.application, style.overreachLayer);
+        cad::EnsureLayer(session.application(), style.layer);
+        cad::EnsureLayer(session.application(), style.overreachLayer);
         // Inside the undo mark, so that one undo takes the whole check away.
-        cad::SaveAndInsertDiagram(*session.application, *session.document, dxf,
-                                  folders().OutputFolder(),
-                                  cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0",
-                                                 "0", kCheckInsertWord),
-                                  link);
+        session.SaveAndInsert(dxf, cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0",
+                                                  "0", kCheckInsertWord));
         LastShadowCheck = std::move(report);
       } else if (report.result.end == ShadowCheckEnd::kStopped) {
         RunEsc();
+        end = RunOutcome::Stopped();
       } else {
-        ShowMessage(kNoSite);
+        Fail(kNoSite);
       }
     }
     session.Close();
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    ShowMessage(kShadowFailed);
-  } catch (const std::exception&) {
-    // A cancelled pick ends the command without a drawing.
-  }
-  shell_.RestoreMainWindow();
-  session.CloseLeftOpen();
-  EndIsochroneRun();
+    return end;
+  });
   ProgressBar1.Position = 0;
   if (LastShadowCheck) ShowMessage(VerdictMessage(LastShadowCheck->result));
 }

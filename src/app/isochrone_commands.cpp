@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/dxf_document.h"
@@ -22,8 +22,6 @@ namespace vorn {
 
 namespace {
 
-inline constexpr const char* kNoBuilding = "基準データが作成されていません．";
-inline constexpr const char* kNoCad = "有効な CAD が見つかりません．";
 inline constexpr const char* kIsochroneInsertWord = "-INsERT";
 
 // The run's parameters from the boxes and lists of the page, the shadow parameters read.
@@ -47,75 +45,59 @@ GroundIsochroneParameters GroundParameters(const TForm1& form) {
 }  // namespace
 
 void TForm1::Button6Click() {
-  const CommandScope command(*this);
   SetKernelProgress(false);
   Label2.Caption.clear();
   results.isochrones = {};
-  if (workspace.BuildingEdges.empty()) {
-    Refuse(kNoBuilding);
-  } else if (!cad::IsCadActive(cad_.connector, TargetProgID)) {
-    Refuse(kNoCad);
-  } else if (RunCommand([&] {
-               workspace.sun.NorthAngle = NorthAngleFromDegrees(BoxToDouble(Edit12));
-             })) {
-    BeginIsochroneRun();
-    DrawToujikan5A();
-    EndIsochroneRun();
-  }
-  results.isochrones.run = lastOutcome;
+  DrawToujikan5A();
 }
 
 void TForm1::DrawToujikan5A() {
-  const CommandScope command(*this);
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) {
-    RecordOutcome(RunOutcome::Refused({}));
-    return;
-  }
-  // The boxes are read and checked before the CAD is touched, so that a box that is not a
-  // number ends the command with no undo mark left open and nothing drawn.
-  if (!RunCommand([&] { ReadShadowParameters(); })) return;
-  if (const auto problem = CheckHourRange(GB_kaisi, GB_owari)) {
-    Refuse(*problem);
-    return;
-  }
-  const GroundIsochroneParameters params = GroundParameters(*this);
-
-  const cad::CadLink link = MakeCadLink();
-  UndoMarkedDocument session;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
-    cad::EnsureLayer(*session.application, params.output.layer);
+  static constexpr CadCommand kIsochrones{.name = "isochrones",
+                                          .needsBuilding = true,
+                                          .noBuildingMessage = kNoBuildingMessage,
+                                          .failureMessage = kShadowFailed};
+  results.isochrones.run = RunCadCommand(*this, kIsochrones, [&](CadSession& session) {
+    if (!RunCommand(
+            [&] { workspace.sun.NorthAngle = NorthAngleFromDegrees(BoxToDouble(Edit12)); })) {
+      return RunOutcome{};
+    }
+    session.BeginRun(RunPhase::kIsochrone);
+    // The boxes are read and checked before the CAD is touched, so that a box that is not a
+    // number ends the command with no undo mark left open and nothing drawn.
+    if (!RunCommand([&] { ReadShadowParameters(); })) return RunOutcome{};
+    if (const auto problem = CheckHourRange(GB_kaisi, GB_owari)) {
+      Refuse(*problem);
+      return RunOutcome{};
+    }
+    const GroundIsochroneParameters params = GroundParameters(*this);
+    session.Open();
+    cad::EnsureLayer(session.application(), params.output.layer);
     DxfDocument dxf;
     AddFrameOpening(dxf, true);
     FormRunMonitor monitor(*this, &Label22, &Label2);
     GroundIsochroneRun run = DrawToujikan(workspace, params, monitor, dxf);
     results.isochrones.levels = std::move(run.levels);
     results.isochrones.statusText = run.phase;
+    RunOutcome end;
     if (run.end == GroundIsochroneEnd::kStopped) {
       RunEsc();
       // The label would otherwise still show the last phase, as if the run were going on.
       Label2.Caption = kRunStoppedCaption;
       results.isochrones.statusText = kRunStoppedCaption;
-      RecordOutcome(RunOutcome::Stopped());
+      end = RunOutcome::Stopped();
     }
     // The insertion (and on "PCAD" targets the removal of the block definition it leaves)
     // happens inside the undo mark, so that one undo takes the whole diagram away.
     if (run.end == GroundIsochroneEnd::kDrawn) {
       results.isochrones.meshSize = run.cell;
       AddFrameClosing(dxf);
-      cad::SaveAndInsertDiagram(*session.application, *session.document, dxf,
-                                folders().OutputFolder(),
-                                cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0", "0",
-                                               kIsochroneInsertWord),
-                                link);
+      session.SaveAndInsert(dxf, cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0",
+                                                "0", kIsochroneInsertWord));
     }
     session.Close();
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    Fail(kShadowFailed);
-  }
-  session.CloseLeftOpen();
+    ProgressBar1.Position = 0;
+    return end;
+  });
   ProgressBar1.Position = 0;
 }
 

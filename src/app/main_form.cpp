@@ -298,12 +298,6 @@ void TForm1::Fail(std::string_view message) {
   RecordOutcome(RunOutcome::Failed(std::string(message)));
 }
 
-bool TForm1::RunStep(int progressPosition) {
-  ProgressBar1.Position = progressPosition;
-  shell_.ProcessMessages();
-  return RunningFlag;
-}
-
 void TForm1::SetKernelProgress(bool on) { kernelProgress_ = on; }
 
 bool TForm1::KeyPress(std::string_view control, char32_t key) {

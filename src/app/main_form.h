@@ -21,7 +21,6 @@
 #include "geometry/records.h"
 #include "geometry/run_outcome.h"
 #include "geometry/workspace.h"
-#include "shadows/shadow_shape_table.h"
 
 namespace vorn {
 
@@ -224,8 +223,6 @@ class TForm1 : public WindowControls,
   // GB_idodo, GB_idohun and GB_idobyou from the latitude boxes; throws ConversionError for a
   // box that is not a number and RangeError for a latitude beyond 90 degrees.
   void ReadLatitude();
-  // One polling step of a long run: progress, pending events, then whether to go on.
-  bool RunStep(int progressPosition);
   // While set, the form's run monitors hand ProgressBar1 to the kernel steps, which move it and
   // let the view process pending events themselves (the sky-factor runs, which have no stop
   // button).
@@ -260,11 +257,6 @@ class TForm1 : public WindowControls,
   void Button7Click();
   void Button23Click();
   void RunEsc();
-  // Parts of the shadow application set, each under an undo mark of its own: a diagram
-  // inserted; the shape table at a point picked in the CAD (whether it was drawn, nothing
-  // when the pick was cancelled).
-  bool DrawSetPart(const std::string& layer, const DxfDocument& dxf);
-  std::optional<bool> DrawSetTable(const ShadowShapeTable& table, double textHeight);
 
   // While the user picks or places something in the drawing no other command may start: every
   // button that starts one is disabled, and given back as it was once the last hold ends.

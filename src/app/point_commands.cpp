@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "acquisition/annotation_block.h"
+#include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/result_grids.h"
 #include "app/shell.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/command_line.h"
 #include "dxf/number_format.h"
@@ -56,11 +56,21 @@ bool CheckPointsAndBuilding(TForm1& f) {
 
 void DeleteQuietly(cad::CadSelectionSet* selection) {
   if (selection == nullptr) return;
+  // Also whatever else the CAD throws: this runs while a failure unwinds.
   try {
     selection->Delete();
-  } catch (const cad::CadError&) {
+  } catch (const std::exception&) {
   }
 }
+
+// A picking selection set, deleted however the pick ends.
+struct SelectionSetGuard {
+  std::shared_ptr<cad::CadSelectionSet> set;
+  explicit SelectionSetGuard(std::shared_ptr<cad::CadSelectionSet> s) : set(std::move(s)) {}
+  ~SelectionSetGuard() { DeleteQuietly(set.get()); }
+  SelectionSetGuard(const SelectionSetGuard&) = delete;
+  SelectionSetGuard& operator=(const SelectionSetGuard&) = delete;
+};
 
 bool AllFinite(const LineList& edges) {
   for (const TLineEnt& e : edges) {
@@ -82,48 +92,28 @@ void TForm1::Button21Click(const TButton& Sender) {
   const CommandScope command(*this);
   const int mode = &Sender == &Button21 ? 1 : 0;
   const std::string prompt = mode == 1 ? kPromptSpecificPoint : kPromptMeasurementPoint;
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) {
-    shell_.RestoreMainWindow();
-    RecordOutcome(RunOutcome::Refused({}));
-    return;
-  }
-  const cad::CadLink link = MakeCadLink();
-  cad::CadApplicationPtr application;
-  cad::CadDocumentPtr document;
-  try {
-    application = cad_.connector.GetActiveObject(TargetProgID);
-    cad::ActivateCad(*application, link);
-    document = application->ActiveDocument();
-    document->SetVariable("BLIPMODE", int32_t{1});
-  } catch (const cad::CadError&) {
-    shell_.RestoreMainWindow();
-    RecordOutcome(RunOutcome::Failed({}));
-    return;  // the CAD went away between the test and the pick
-  }
+  static constexpr CadCommand kPointEntry{.name = "point-entry",
+                                          .failureMessage = kPointEntryError};
   workspace.AryPoint.clear();
-  shell_.MinimizeMainWindow();
-  std::shared_ptr<cad::CadSelectionSet> selection;
-  try {
-    selection = cad::GetTempSelectionSet(*document);
+  const RunOutcome entry = RunCadCommand(*this, kPointEntry, [&](CadSession& session) {
+    session.Connect();
+    cad::CadDocument& document = session.document();
+    const BlipModeOn blips(document);
+    shell_.MinimizeMainWindow();
+    const SelectionSetGuard selection(cad::GetTempSelectionSet(document));
     if (TargetProgID.find("Auto") != std::string::npos) {
-      PickPointsByIdCommand(*application, *document, *selection, link, workspace.AryPoint);
+      PickPointsByIdCommand(session.application(), document, *selection.set, session.link(),
+                            workspace.AryPoint);
     } else {
-      PickPointsByInput(*application, *document, *selection, link, prompt, workspace.AryPoint);
+      PickPointsByInput(session.application(), document, *selection.set, session.link(), prompt,
+                        workspace.AryPoint);
     }
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    Fail(kPointEntryError);
-  }
-  DeleteQuietly(selection.get());
+    return RunOutcome{};
+  });
+  if (entry.status == RunStatus::kRefused) return;
   // The points picked before a failure are kept: the user would otherwise pick them again.
   if (!workspace.AryPoint.empty()) TempPointsToSG(mode);
-  try {
-    document->SetVariable("BLIPMODE", int32_t{0});
-  } catch (const cad::CadError&) {
-  }
   workspace.AryPoint.clear();
-  shell_.RestoreMainWindow();
   if (mode == 1) {
     GetTokuteiJikan();
   } else {
@@ -135,31 +125,25 @@ void TForm1::Button22Click(const TButton& Sender) {
   const CommandScope command(*this);
   SetKernelProgress(false);
   const int mode = &Sender == &Button22 ? 1 : 0;
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) {
-    RecordOutcome(RunOutcome::Refused({}));
-    return;
-  }
-  const cad::CadLink link = MakeCadLink();
-  std::shared_ptr<cad::CadSelectionSet> selection;
+  // A cancelled selection changes nothing, without a word.
+  static constexpr CadCommand kMarkEntry{
+      .name = "mark-entry", .failureMessage = kPointEntryError, .cancelEndsQuietly = true};
   bool selected = false;
   bool entered = false;
-  try {
-    const cad::CadApplicationPtr application = cad_.connector.GetActiveObject(TargetProgID);
-    cad::ActivateCad(*application, link);
-    const cad::CadDocumentPtr document = application->ActiveDocument();
-    selection = cad::GetTempSelectionSet(*document);
+  const RunOutcome entry = RunCadCommand(*this, kMarkEntry, [&](CadSession& session) {
+    session.Connect();
+    cad::CadDocument& document = session.document();
+    const SelectionSetGuard selection(cad::GetTempSelectionSet(document));
     shell_.MinimizeMainWindow();
-    document->Utility()->Prompt(kPromptSelectMarks);
-    selection->SelectOnScreen(cad::SelectionFilter{{0}, {"CIRCLE,TEXT"}});
+    document.Utility()->Prompt(kPromptSelectMarks);
+    selection.set->SelectOnScreen(cad::SelectionFilter{{0}, {"CIRCLE,TEXT"}});
     selected = true;
     shell_.RestoreMainWindow();
-    link.clock.Sleep(200);
-    entered = PointsFromMarks(*selection, workspace.AryPoint);
-  } catch (const std::exception&) {
-    // The batch acquisition ends silently; a cancelled selection changes nothing.
-  }
-  shell_.RestoreMainWindow();
-  DeleteQuietly(selection.get());
+    session.link().clock.Sleep(200);
+    entered = PointsFromMarks(*selection.set, workspace.AryPoint);
+    return RunOutcome{};
+  });
+  if (!entry.Completed()) return;
   // A selection that went through but held no mark would otherwise look like nothing happened.
   if (selected && !entered) Refuse(kNoPointMarks);
   // A cancelled selection is the user's choice, not a failure.
@@ -317,30 +301,20 @@ void TForm1::RecalculatePointTimes() {
 void TForm1::Button15Click() {
   const CommandScope command(*this);
   if (!CheckPointsAndBuilding(*this)) return;
-  if (cad::IsCadActive(cad_.connector, TargetProgID)) {
-    DrawNiniText();
-  } else {
-    RecordOutcome(RunOutcome::Refused({}));
-  }
+  DrawNiniText();
 }
 
 void TForm1::DrawNiniText() {
-  const CommandScope command(*this);
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) {
-    RecordOutcome(RunOutcome::Refused({}));
-    return;
-  }
-  // The text height is read before the CAD is touched, so that a height that is not a number
-  // leaves no empty block and no open undo group behind.
-  double height = 0.0;
-  if (!RunCommand([&] { height = BoxToDouble(Edit38); })) return;
-  TStringGrid& grid = StringGrid2;
-  const cad::CadLink link = MakeCadLink();
-  UndoMarkedDocument session;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
+  static constexpr CadCommand kAnnotation{.name = "annotate", .failureMessage = kPointEntryError};
+  RunCadCommand(*this, kAnnotation, [&](CadSession& session) {
+    // The text height is read before the CAD is touched, so that a height that is not a number
+    // leaves no empty block and no open undo group behind.
+    double height = 0.0;
+    if (!RunCommand([&] { height = BoxToDouble(Edit38); })) return RunOutcome{};
+    TStringGrid& grid = StringGrid2;
+    session.Open();
     const std::shared_ptr<cad::CadBlock> block =
-        cad::CreateNumberedBlock(*session.document, cad::kBlockPrefix);
+        cad::CreateNumberedBlock(session.document(), cad::kBlockPrefix);
     std::vector<AnnotationRow> rows;
     for (int r = 1; r < grid.RowCount(); ++r) {
       if (grid.Cells(3, r).empty()) grid.SetCell(3, r, std::to_string(r));
@@ -352,15 +326,11 @@ void TForm1::DrawNiniText() {
     }
     AddAnnotationTexts(*block, AnnotationLayout(rows, Edit6.Text, RadioGroup3.ItemIndex, height),
                        height);
-    cad::InsertBlockByUser(*session.application, *session.document, *block, link, MainWindow());
+    cad::InsertBlockByUser(session.application(), session.document(), *block, session.link(),
+                           MainWindow());
     session.Close();
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    Fail(kPointEntryError);
-  }
-  session.CloseLeftOpen();
-  shell_.RestoreMainWindow();
+    return RunOutcome{};
+  });
 }
 
 }  // namespace vorn

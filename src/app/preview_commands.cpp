@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "acquisition/wireframe_preview.h"
+#include "app/cad_command.h"
 #include "app/main_form.h"
 #include "app/shell.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 
 namespace vorn {
@@ -33,24 +33,23 @@ void TForm1::DrawWaku3D(bool makeDxf) {
     Image2.Pixels = std::move(picture.pixels);
   }
 
-  if (makeDxf && !projected.empty() && cad::IsCadActive(cad_.connector, TargetProgID)) {
-    const cad::CadLink link = MakeCadLink();
-    UndoMarkedDocument session;
-    try {
-      session.Open(cad_.connector, TargetProgID, link);
-      const auto block = cad::CreateNumberedBlock(*session.document, cad::kBlockPrefix);
+  if (makeDxf && !projected.empty()) {
+    // The CAD refused a call or stayed busy: the block is not placed, without a word.
+    static constexpr CadCommand kPreview{.name = "preview"};
+    RunCadCommand(*this, kPreview, [&](CadSession& session) {
+      session.Open();
+      const auto block = cad::CreateNumberedBlock(session.document(), cad::kBlockPrefix);
       // The picture keeps drawing units, its lower-left bound at the block's base point.
       for (const TLineEnt& e : projected) {
         const auto line = block->AddLine({e.st.x - bounds.xmin, e.st.y - bounds.ymin, 0.0},
                                          {e.ed.x - bounds.xmin, e.ed.y - bounds.ymin, 0.0});
         line->SetColor(PreviewCadColour(e.id));
       }
-      cad::InsertBlockByUser(*session.application, *session.document, *block, link, MainWindow());
+      cad::InsertBlockByUser(session.application(), session.document(), *block, session.link(),
+                             MainWindow());
       session.Close();
-    } catch (const cad::CadError&) {
-      // The CAD refused a call or stayed busy: the block is not placed.
-    }
-    session.CloseLeftOpen();
+      return RunOutcome{};
+    });
   }
   if (!shell_.IsMainWindowNormal()) shell_.RestoreMainWindow();
 }
@@ -72,9 +71,7 @@ void TForm1::CheckBox1Click() {
 
 void TForm1::SpeedButton2Click() {
   const CommandScope command(*this);
-  if (!workspace.BuildingEdges.empty() && cad::IsCadActive(cad_.connector, TargetProgID)) {
-    DrawWaku3D(true);
-  }
+  if (!workspace.BuildingEdges.empty()) DrawWaku3D(true);
 }
 
 }  // namespace vorn

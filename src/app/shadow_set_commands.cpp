@@ -2,19 +2,16 @@
 // shadow regulation check, the times on its measurement lines, the hourly shadows every 30
 // minutes over the check's period on its plane and the shadow shape table at a point the user
 // picks; each part drawn under an undo mark of its own.
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/data_folders.h"
+#include "app/cad_command.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
+#include "app/shadow_set_command.h"
 #include "app/shell.h"
-#include "app/undo_marked_document.h"
-#include "cad/cad_operations.h"
-#include "cad/diagram_insertion.h"
 #include "compliance/check_drawing.h"
 #include "compliance/line_times.h"
 #include "compliance/relieved_boundary.h"
@@ -38,92 +35,68 @@ DxfDocument Framed(const std::function<void(DxfDocument&)>& entities) {
   return dxf;
 }
 
-}  // namespace
-
-bool TForm1::DrawSetPart(const std::string& layer, const DxfDocument& dxf) {
-  const cad::CadLink link = MakeCadLink();
-  UndoMarkedDocument session;
-  bool drawn = false;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
-    cad::EnsureLayer(*session.application, layer);
-    drawn = cad::SaveAndInsertDiagram(*session.application, *session.document, dxf,
-                                      folders().OutputFolder(), cad::InsertionRequest{}, link)
-                .has_value();
-    session.Close();
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    ShowMessage(kShadowSetFailed);
-  }
-  session.CloseLeftOpen();
-  return drawn;
+// The diagram inserted exploded on `layer` under one undo mark.
+RunOutcome Insert(CadSession& session, const std::string& layer, const DxfDocument& dxf) {
+  cad::EnsureLayer(session.application(), layer);
+  const bool drawn = session.SaveAndInsert(dxf, cad::InsertionRequest{}).has_value();
+  session.Close();
+  return drawn ? RunOutcome{} : RunOutcome::Failed({});
 }
 
-std::optional<bool> TForm1::DrawSetTable(const ShadowShapeTable& table, double textHeight) {
-  const cad::CadLink link = MakeCadLink();
-  const std::string layer = Edit27.Text;
-  std::optional<bool> drawn;
-  UndoMarkedDocument session;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
-    shell_.MinimizeMainWindow();
-    std::optional<TAcadPoint> place;
-    try {
-      place = session.document->Utility()->GetPoint(std::nullopt, kTablePlacePrompt);
-    } catch (const cad::CadCancelled&) {
-      // A cancelled pick leaves the table out.
+}  // namespace
+
+RunOutcome DrawLineTimeMarks(TForm1& form, const std::vector<LinePoint>& points) {
+  static constexpr CadCommand kMarks{.name = "line-times", .failureMessage = kShadowSetFailed};
+  return RunCadCommand(form, kMarks, [&](CadSession& session) {
+    double textHeight = 0.0;
+    if (!form.RunCommand([&] { textHeight = BoxToDouble(form.Edit38); })) return RunOutcome{};
+    const std::string layer = CheckDrawingStyle{}.layer;
+    session.Open();
+    return Insert(session, layer, Framed([&](DxfDocument& dxf) {
+                    AppendLineTimeMarks(dxf, points, layer, textHeight);
+                  }));
+  });
+}
+
+RunOutcome DrawShadowShapeTable(TForm1& form, const ShadowShapeTable& table,
+                                std::optional<TAcadPoint> at) {
+  static constexpr CadCommand kTable{
+      .name = "shadow-table", .failureMessage = kShadowSetFailed, .cancelEndsQuietly = true};
+  return RunCadCommand(form, kTable, [&](CadSession& session) {
+    double textHeight = 0.0;
+    if (!form.RunCommand([&] { textHeight = BoxToDouble(form.Edit38); })) return RunOutcome{};
+    const std::string layer = form.Edit27.Text;
+    session.Open();
+    if (!at) {
+      form.shell().MinimizeMainWindow();
+      at = session.document().Utility()->GetPoint(std::nullopt, kTablePlacePrompt);
+      form.shell().RestoreMainWindow();
     }
-    shell_.RestoreMainWindow();
-    if (place) {
-      cad::EnsureLayer(*session.application, layer);
-      drawn = cad::SaveAndInsertDiagram(
-                  *session.application, *session.document, Framed([&](DxfDocument& dxf) {
-                    AppendShadowShapeTable(dxf, table, *place, textHeight, layer);
-                  }),
-                  folders().OutputFolder(), cad::InsertionRequest{}, link)
-                  .has_value();
-    }
-    session.Close();
-  } catch (const cad::CadIdleTimeout&) {
-    drawn = false;  // the user has been told that the CAD stays busy
-  } catch (const cad::CadError&) {
-    ShowMessage(kShadowSetFailed);
-    drawn = false;
-  }
-  shell_.RestoreMainWindow();
-  session.CloseLeftOpen();
-  return drawn;
+    return Insert(session, layer, Framed([&](DxfDocument& dxf) {
+                    AppendShadowShapeTable(dxf, table, *at, textHeight, layer);
+                  }));
+  });
 }
 
 void TForm1::Button30Click() {
   const CommandScope command(*this);
   Button29Click();
   if (!LastShadowCheck) {
-    RecordOutcome(RunOutcome::Refused({}));  // the check has told why
+    if (lastOutcome.Completed()) RecordOutcome(RunOutcome::Refused({}));  // the check told why
     return;
   }
   const ShadowCheckReport check = *LastShadowCheck;
-  double textHeight = 0.0;
-  if (!RunCommand([&] { textHeight = BoxToDouble(Edit38); })) return;
 
   // The times on the lines, on the check's layer.
   const ExactDurations exact(workspace.BuildingEdges, workspace.sun,
                              check.limits.planeMetres * kUnitsPerMetre, check.limits.firstHour,
                              check.limits.lastHour);
-  const std::vector<LinePoint> points = LineTimes(exact, check.result, {});
-  const std::string checkLayer = CheckDrawingStyle{}.layer;
-  if (!DrawSetPart(checkLayer, Framed([&](DxfDocument& dxf) {
-                     AppendLineTimeMarks(dxf, points, checkLayer, textHeight);
-                   }))) {
-    RecordOutcome(RunOutcome::Failed(kShadowSetFailed));
-    return;
-  }
+  if (!DrawLineTimeMarks(*this, LineTimes(exact, check.result, {})).Completed()) return;
 
   // The hourly shadows of the regulation's day and period, the boxes given back afterwards.
   const std::string first = Edit2.Text, last = Edit7.Text, step = Edit11.Text;
-  const int season = RadioGroup1.ItemIndex;
   const std::string plane = Edit4.Text;
+  const int season = RadioGroup1.ItemIndex;
   Edit2.Text = FormatGeneral(check.limits.firstHour);
   Edit7.Text = FormatGeneral(check.limits.lastHour);
   Edit11.Text = kSetHourStep;
@@ -150,14 +123,8 @@ void TForm1::Button30Click() {
   }
   if (!hourlyDrawn) return;
 
-  // The shape table where the user wants it, the corners numbered in the plan; a cancelled
-  // pick leaves it out.
-  const std::optional<bool> drawn = DrawSetTable(table, textHeight);
-  if (!drawn) {
-    RecordOutcome(RunOutcome::Stopped());
-  } else if (!*drawn) {
-    RecordOutcome(RunOutcome::Failed(kShadowSetFailed));
-  }
+  // The shape table where the user wants it, the corners numbered in the plan.
+  DrawShadowShapeTable(*this, table, std::nullopt);
 }
 
 }  // namespace vorn

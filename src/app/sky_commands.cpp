@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
@@ -14,7 +15,6 @@
 #include "app/number_box.h"
 #include "app/result_grids.h"
 #include "app/shell.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/number_format.h"
@@ -206,16 +206,14 @@ void TForm1::Button9Click() {
 }
 
 void TForm1::SpeedButton8Click() {
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) return;
-  try {
-    const cad::CadApplicationPtr application = cad_.connector.GetActiveObject(TargetProgID);
-    cad::ActivateCad(*application, MakeCadLink());
-    const double value =
-        cad::CadValueToDouble(application->ActiveDocument()->GetVariable("DIMSCALE"));
+  // A CAD that cannot tell its scale leaves the box as it is.
+  static constexpr CadCommand kScale{.name = "dimscale"};
+  RunCadCommand(*this, kScale, [&](CadSession& session) {
+    session.Connect();
+    const double value = cad::CadValueToDouble(session.document().GetVariable("DIMSCALE"));
     if (value > 0.01) Edit19.Text = FormatFixed(value, 2);
-  } catch (const cad::CadError&) {
-    // A CAD that cannot tell its scale leaves the box as it is.
-  }
+    return RunOutcome{};
+  });
 }
 
 namespace {
@@ -436,17 +434,20 @@ void MakeTenkuzu(TForm1& f, int typ, const std::optional<TAcadPoint>& at) {
   TenkuRinkaku(f, monitor, *app, *doc, b, false, at);
 }
 
-// Runs a drawing command's CAD work; a CAD that fails or stays busy ends it.
-void GuardCad(TForm1& f, const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    f.Fail(kSkyFailed);
-  }
-  f.shell().RestoreMainWindow();
-}
+// A building is needed first; a CAD that fails part way, or a diagram that cannot be drawn,
+// ends the command with the sky's own message.
+constexpr CadCommand kSkyPick{.name = "sky-pick",
+                              .needsBuilding = true,
+                              .noBuildingMessage = kNoBuilding,
+                              .failureMessage = kSkyFailed};
+constexpr CadCommand kSkyRow{.name = "sky-row",
+                             .needsBuilding = true,
+                             .noBuildingMessage = kNoBuilding,
+                             .failureMessage = kSkyFailed};
+constexpr CadCommand kSkyRows{.name = "sky-draw",
+                              .needsBuilding = true,
+                              .noBuildingMessage = kNoBuilding,
+                              .failureMessage = kSkyFailed};
 
 void PickAndDraw(TForm1& f, int typ) {
   if (f.RadioGroup2.ItemIndex == 0) {
@@ -457,15 +458,9 @@ void PickAndDraw(TForm1& f, int typ) {
   f.MENTAKA = f.Edit17.Text;
   f.GB_TenMeiA = f.Edit16.Text;
   f.GB_TenMeiB = f.Edit14.Text;
-  if (f.workspace.BuildingEdges.empty()) {
-    f.Refuse(kNoBuilding);
-    return;
-  }
-  if (!cad::IsCadActive(f.cad().connector, f.TargetProgID)) return;
-  UndoMarkedDocument session;
-  GuardCad(f, [&] {
-    session.Open(f.cad().connector, f.TargetProgID, f.MakeCadLink());
-    const cad::CadDocumentPtr& doc = session.document;
+  RunCadCommand(f, kSkyPick, [&](CadSession& session) {
+    session.Open();
+    const cad::CadDocumentPtr& doc = session.documentPtr();
     doc->SetVariable("BLIPMODE", int32_t{1});
     f.workspace.AryPoint.clear();
     f.shell().MinimizeMainWindow();
@@ -506,8 +501,8 @@ void PickAndDraw(TForm1& f, int typ) {
       f.UpDown6Click();
     }
     session.Close();
+    return RunOutcome{};
   });
-  session.CloseLeftOpen();
 }
 
 void DrawSelectedRow(TForm1& f, int typ) {
@@ -516,13 +511,8 @@ void DrawSelectedRow(TForm1& f, int typ) {
     return;
   }
   f.SetKernelProgress(true);
-  if (f.workspace.BuildingEdges.empty()) {
-    f.Refuse(kNoBuilding);
-    return;
-  }
-  UndoMarkedDocument session;
-  GuardCad(f, [&] {
-    session.Open(f.cad().connector, f.TargetProgID, f.MakeCadLink());
+  RunCadCommand(f, kSkyRow, [&](CadSession& session) {
+    session.Open();
     const int r = f.StringGrid1.Row;
     if (r <= 0) {
       f.Refuse(kNoRowSelected);
@@ -535,8 +525,8 @@ void DrawSelectedRow(TForm1& f, int typ) {
       if (f.CheckBox9.Checked) f.StringGrid1.Row = r + 1 < f.StringGrid1.RowCount() ? r + 1 : 1;
     }
     session.Close();
+    return RunOutcome{};
   });
-  session.CloseLeftOpen();
 }
 
 int LastFilledRow(const TStringGrid& grid) {
@@ -552,15 +542,9 @@ void DrawAllRows(TForm1& f, int typ) {
     return;
   }
   f.SetKernelProgress(true);
-  if (!cad::IsCadActive(f.cad().connector, f.TargetProgID)) return;
-  UndoMarkedDocument session;
-  GuardCad(f, [&] {
-    session.Connect(f.cad().connector, f.TargetProgID, f.MakeCadLink());
-    const cad::CadDocumentPtr& doc = session.document;
-    if (f.workspace.BuildingEdges.empty()) {
-      f.Refuse(kNoBuilding);
-      return;
-    }
+  RunCadCommand(f, kSkyRows, [&](CadSession& session) {
+    session.Connect();
+    const cad::CadDocumentPtr& doc = session.documentPtr();
     session.StartUndoMark();
     const int last = LastFilledRow(f.StringGrid1);
     std::optional<TAcadPoint> start;
@@ -609,8 +593,8 @@ void DrawAllRows(TForm1& f, int typ) {
     session.Close(false);
     doc->Utility()->Prompt("天空図作成 ... 終了しました．");
     if (last == 0) f.Refuse(kNoPointData);
+    return RunOutcome{};
   });
-  session.CloseLeftOpen();
 }
 
 }  // namespace

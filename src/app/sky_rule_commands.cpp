@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "acquisition/building_pick.h"
+#include "app/cad_command.h"
 #include "app/data_folders.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/result_grids.h"
 #include "app/shell.h"
 #include "app/sky_commands.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/number_format.h"
@@ -99,7 +99,7 @@ std::vector<TAcadPoint> BaseLine(const TForm1& f, const RuleBoxes& b, const TAca
 // The points along `path` into the rows after the last filled row of StringGrid1, named with
 // the prefix from its next free number, and their marks drawn; the result cells stay empty
 // until the next recalculation.
-void PlacePoints(TForm1& f, UndoMarkedDocument& session, const RuleBoxes& b,
+void PlacePoints(TForm1& f, CadSession& session, const RuleBoxes& b,
                  const std::vector<TAcadPoint>& path) {
   std::vector<TAcadPoint> points = PointsAlongPath(path, b.spacing.pitch);
   TStringGrid& grid = f.StringGrid1;
@@ -125,11 +125,8 @@ void PlacePoints(TForm1& f, UndoMarkedDocument& session, const RuleBoxes& b,
     for (int c = 5; c < grid.ColCount(); ++c) grid.SetCell(c, r, {});
     marks.push_back({p, name});
   }
-  const cad::CadLink link = f.MakeCadLink();
-  cad::EnsureLayer(*session.application, f.Edit33.Text);
-  cad::SaveAndInsertDiagram(*session.application, *session.document,
-                            SkyPointMarks(marks, f.Edit33.Text, b.textHeight),
-                            f.folders().OutputFolder(), cad::InsertionRequest{}, link);
+  cad::EnsureLayer(session.application(), f.Edit33.Text);
+  session.SaveAndInsert(SkyPointMarks(marks, f.Edit33.Text, b.textHeight), cad::InsertionRequest{});
 }
 
 // The vertices of a picked line or polyline (a closed one back to its start).
@@ -178,27 +175,18 @@ void RunPlacement(
     f.Refuse(kNoBuilding);  // the site side of the boundary is the building's
     return;
   }
-  if (!cad::IsCadActive(f.cad().connector, f.TargetProgID)) return;
-  UndoMarkedDocument session;
-  try {
-    session.Open(f.cad().connector, f.TargetProgID, f.MakeCadLink());
+  // A cancelled pick places nothing.
+  static constexpr CadCommand kPlacement{
+      .name = "sky-points", .failureMessage = kSkyFailed, .cancelEndsQuietly = true};
+  RunCadCommand(f, kPlacement, [&](CadSession& session) {
+    session.Open();
     f.shell().MinimizeMainWindow();
-    std::vector<TAcadPoint> path;
-    try {
-      path = line(*session.document, *boxes);
-    } catch (const cad::CadError&) {
-      // A cancelled pick places nothing.
-    }
+    const std::vector<TAcadPoint> path = line(session.document(), *boxes);
     f.shell().RestoreMainWindow();
     if (path.size() >= 2) PlacePoints(f, session, *boxes, path);
     session.Close();
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    f.Fail(kSkyFailed);
-  }
-  session.CloseLeftOpen();
-  f.shell().RestoreMainWindow();
+    return RunOutcome{};
+  });
 }
 
 }  // namespace
@@ -231,28 +219,24 @@ void TForm1::Button26Click() {
 }
 
 void TForm1::Button27Click() {
-  const CommandScope command(*this);
   SetKernelProgress(false);
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) return;
-  const cad::CadLink link = MakeCadLink();
-  try {
-    const cad::CadApplicationPtr application = cad_.connector.GetActiveObject(TargetProgID);
-    cad::ActivateCad(*application, link);
-    const cad::CadDocumentPtr document = application->ActiveDocument();
-    const auto selection = cad::GetOrCreateSelectionSet(*document, cad::kVornSelectionSet);
+  // A CAD that fails while the entities are read leaves the previous conforming building.
+  static constexpr CadCommand kConforming{.name = "conforming-pick"};
+  RunCadCommand(*this, kConforming, [&](CadSession& session) {
+    session.Connect();
+    const auto selection = cad::GetOrCreateSelectionSet(session.document(), cad::kVornSelectionSet);
     // The pick fills a workspace of its own: the planned building stays as it is.
     Workspace picked;
-    if (PickBuilding(*document, *selection, picked, link, MainWindow()).accepted) {
+    if (PickBuilding(session.document(), *selection, picked, session.link(), MainWindow())
+            .accepted) {
       workspace.ConformingEdges = std::move(picked.BuildingEdges);
     }
     try {
       selection->Delete();
     } catch (const cad::CadError&) {
     }
-  } catch (const std::exception&) {
-    // A CAD that fails while the entities are read leaves the previous conforming building.
-  }
-  shell_.RestoreMainWindow();
+    return RunOutcome{};
+  });
   Label28.Caption = workspace.ConformingEdges.empty()
                         ? "適合建物: なし"
                         : "適合建物: " + std::to_string(workspace.ConformingEdges.size()) + " 本";
@@ -272,23 +256,16 @@ void TForm1::Button28Click() {
     Refuse(kNoVerdict);
     return;
   }
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) return;
-  const cad::CadLink link = MakeCadLink();
-  UndoMarkedDocument session;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
-    cad::EnsureLayer(*session.application, Edit33.Text);
-    cad::SaveAndInsertDiagram(
-        *session.application, *session.document,
+  static constexpr CadCommand kVerdict{.name = "sky-verdict", .failureMessage = kSkyFailed};
+  RunCadCommand(*this, kVerdict, [&](CadSession& session) {
+    session.Open();
+    cad::EnsureLayer(session.application(), Edit33.Text);
+    session.SaveAndInsert(
         SkyVerdictTable(*verdict, VerdictTablePlace(*verdict, textHeight), Edit33.Text, textHeight),
-        folders().OutputFolder(), cad::InsertionRequest{}, link);
+        cad::InsertionRequest{});
     session.Close();
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    Fail(kSkyFailed);
-  }
-  session.CloseLeftOpen();
+    return RunOutcome{};
+  });
 }
 
 }  // namespace vorn

@@ -3,13 +3,13 @@
 // places it.
 #include <exception>
 
+#include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/data_folders.h"
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/shell.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "dxf/ascii_case.h"
@@ -85,120 +85,104 @@ void InsertByUser(TForm1& form, cad::CadApplication& application, cad::CadDocume
 }  // namespace
 
 void TForm1::Button5Click() {
-  const CommandScope command(*this);
   results.wall = {};
   SetKernelProgress(false);
   RunWallDiagram();
-  results.wall.run = lastOutcome;
 }
 
 void TForm1::RunWallDiagram() {
-  // The boxes are read and checked before the CAD is touched.
-  WallDiagramParameters params;
-  const bool readable = RunCommand([&] {
-    ReadShadowParameters();
-    params.stepHours = BoxToDouble(Edit11);
-    params.textHeightValue = BoxToDouble(Edit38);
-  });
-  if (!readable) return;
-  params.firstHour = GB_kaisi;
-  params.lastHour = GB_owari;
-  params.northDegrees = GB_kita;
-  params.layer = Edit29.Text;
-  params.frameLayer = Edit30.Text;
-  params.textHeight = Edit38.Text;
-  params.onWallLine = CheckBox4.Checked;
-  WallIsochroneParameters isochrones;
-  isochrones.firstHour = GB_kaisi;
-  isochrones.lastHour = GB_owari;
-  isochrones.stepItem = RadioGroup6.ItemIndex;
-  isochrones.smoothing = UpDown5.Position;
-  isochrones.drawing = params;
-  if (const auto problem = CheckHourlyTimes(params.firstHour, params.lastHour, params.stepHours)) {
-    Refuse(*problem);
-    return;
-  }
-  DxfDocument dxf;
-  AddFrameOpening(dxf, true);
-  if (!cad::IsCadActive(cad_.connector, TargetProgID)) {
-    RecordOutcome(RunOutcome::Refused({}));
-    return;
-  }
-
-  const cad::CadLink link = MakeCadLink();
-  UndoMarkedDocument session;
-  cad::CadEntityPtr picked;
-  bool runStarted = false;
-  try {
-    session.Open(cad_.connector, TargetProgID, link);
-    cad::CadApplication& application = *session.application;
-    cad::CadDocument& document = *session.document;
+  static constexpr CadCommand kWall{
+      .name = "wall", .failureMessage = kShadowFailed, .regenAfterFailure = true};
+  results.wall.run = RunCadCommand(*this, kWall, [&](CadSession& session) {
+    // The boxes are read and checked before the CAD is touched.
+    WallDiagramParameters params;
+    const bool readable = RunCommand([&] {
+      ReadShadowParameters();
+      params.stepHours = BoxToDouble(Edit11);
+      params.textHeightValue = BoxToDouble(Edit38);
+    });
+    if (!readable) return RunOutcome{};
+    params.firstHour = GB_kaisi;
+    params.lastHour = GB_owari;
+    params.northDegrees = GB_kita;
+    params.layer = Edit29.Text;
+    params.frameLayer = Edit30.Text;
+    params.textHeight = Edit38.Text;
+    params.onWallLine = CheckBox4.Checked;
+    WallIsochroneParameters isochrones;
+    isochrones.firstHour = GB_kaisi;
+    isochrones.lastHour = GB_owari;
+    isochrones.stepItem = RadioGroup6.ItemIndex;
+    isochrones.smoothing = UpDown5.Position;
+    isochrones.drawing = params;
+    if (const auto problem =
+            CheckHourlyTimes(params.firstHour, params.lastHour, params.stepHours)) {
+      Refuse(*problem);
+      return RunOutcome{};
+    }
+    DxfDocument dxf;
+    AddFrameOpening(dxf, true);
+    session.Open();
+    cad::CadApplication& application = session.application();
+    cad::CadDocument& document = session.document();
+    const cad::CadLink& link = session.link();
     shell_.MinimizeMainWindow();
     const WallPick pick = PickWallLine(document);
-    if (pick.picked) {
-      picked = pick.entity;
-      shell_.RestoreMainWindow();
-      if (picked->EntityName() == cad::kAcDbLine) {
-        document.Utility()->Prompt(kPromptWallPicked);
-        TLineEnt line;
-        line.st = picked->StartPoint();
-        line.ed = picked->EndPoint();
-        line.atumi = picked->Thickness();
-        workspace.AryLine.assign(1, line);
-        workspace.ClearAryEnt();
-        const std::optional<TLineEnt> wall =
-            workspace.BuildingEdges.empty() ? std::nullopt
-                                            : OrientWall(line, workspace.BuildingEdges.front().st);
-        if (wall) {
-          workspace.WallLine = WallWithHeights(*wall, gbzmax, line.atumi);
-          cad::LoadHiddenLinetype(application, link);
-          cad::EnsureLayer(application, params.frameLayer);
-          cad::EnsureLayer(application, params.layer);
-          BeginIsochroneRun();
-          runStarted = true;
-          FormRunMonitor monitor(*this, &Label24, &Label26);
-          const WallIsochroneEnd end = DrawWallDiagram(workspace, isochrones, monitor, dxf);
-          if (end == WallIsochroneEnd::kNoRange) {
-            shell_.ShowMessage(kWallIsochronesCaption, kWallIsochronesImpossible);
-            RecordOutcome(RunOutcome::Failed(kWallIsochronesImpossible));
-          }
-          if (end == WallIsochroneEnd::kStopped) {
-            RunEsc();
-            Label26.Caption = kRunStoppedCaption;
-            RecordOutcome(RunOutcome::Stopped());
-          }
-          const bool drawn = end == WallIsochroneEnd::kDrawn;
-          EndIsochroneRun();
-          runStarted = false;
-          if (drawn) {
-            AddFrameClosing(dxf);
-            const auto saved = cad::SaveDiagramFile(document, dxf, folders().OutputFolder(), link);
-            if (saved && CheckBox4.Checked) {
-              const TLineEnt& w = workspace.WallLine;
-              const auto form = CheckBox12.Checked ? cad::InsertionForm::kBlockRotated
-                                                   : cad::InsertionForm::kExplodedRotated;
-              cad::InsertSavedDiagram(
-                  application, document, *saved,
-                  cad::Insertion(form, FormatGeneral(w.st.x), FormatGeneral(w.st.y),
-                                 FormatGeneral(PointAngle(w.st, w.ed) * kRadToDeg)),
-                  link);
-            } else if (saved) {
-              InsertByUser(*this, application, document, *saved, CheckBox12.Checked, link);
-            }
+    if (!pick.picked) return RunOutcome{};
+    const cad::CadEntityPtr picked = pick.entity;
+    shell_.RestoreMainWindow();
+    RunOutcome end;
+    if (picked->EntityName() == cad::kAcDbLine) {
+      document.Utility()->Prompt(kPromptWallPicked);
+      TLineEnt line;
+      line.st = picked->StartPoint();
+      line.ed = picked->EndPoint();
+      line.atumi = picked->Thickness();
+      workspace.AryLine.assign(1, line);
+      workspace.ClearAryEnt();
+      const std::optional<TLineEnt> wall =
+          workspace.BuildingEdges.empty() ? std::nullopt
+                                          : OrientWall(line, workspace.BuildingEdges.front().st);
+      if (wall) {
+        workspace.WallLine = WallWithHeights(*wall, gbzmax, line.atumi);
+        cad::LoadHiddenLinetype(application, link);
+        cad::EnsureLayer(application, params.frameLayer);
+        cad::EnsureLayer(application, params.layer);
+        session.BeginRun(RunPhase::kIsochrone);
+        FormRunMonitor monitor(*this, &Label24, &Label26);
+        const WallIsochroneEnd drawnEnd = DrawWallDiagram(workspace, isochrones, monitor, dxf);
+        if (drawnEnd == WallIsochroneEnd::kNoRange) {
+          shell_.ShowMessage(kWallIsochronesCaption, kWallIsochronesImpossible);
+          end = RunOutcome::Failed(kWallIsochronesImpossible);
+        }
+        if (drawnEnd == WallIsochroneEnd::kStopped) {
+          RunEsc();
+          Label26.Caption = kRunStoppedCaption;
+          end = RunOutcome::Stopped();
+        }
+        session.EndRun();
+        if (drawnEnd == WallIsochroneEnd::kDrawn) {
+          AddFrameClosing(dxf);
+          const auto saved = cad::SaveDiagramFile(document, dxf, folders().OutputFolder(), link);
+          if (saved && CheckBox4.Checked) {
+            const TLineEnt& w = workspace.WallLine;
+            const auto form = CheckBox12.Checked ? cad::InsertionForm::kBlockRotated
+                                                 : cad::InsertionForm::kExplodedRotated;
+            cad::InsertSavedDiagram(
+                application, document, *saved,
+                cad::Insertion(form, FormatGeneral(w.st.x), FormatGeneral(w.st.y),
+                               FormatGeneral(PointAngle(w.st, w.ed) * kRadToDeg)),
+                link);
+          } else if (saved) {
+            InsertByUser(*this, application, document, *saved, CheckBox12.Checked, link);
           }
         }
       }
-      picked->Highlight(false);
     }
-  } catch (const cad::CadIdleTimeout&) {
-    // The user has been told that the CAD stays busy.
-  } catch (const cad::CadError&) {
-    // A CAD call failed: the steps end here and the window and undo mark are put right.
-    RecordOutcome(RunOutcome::Failed({}));
-  }
-  if (runStarted) EndIsochroneRun();
-  shell_.RestoreMainWindow();
-  session.CloseLeftOpen(true);
+    picked->Highlight(false);
+    session.Close();
+    return end;
+  });
 }
 
 }  // namespace vorn

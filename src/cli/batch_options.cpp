@@ -8,6 +8,7 @@
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/settings_file.h"
+#include "cli/batch_commands.h"
 #include "geometry/sun_position.h"
 
 namespace vorn::cli {
@@ -340,7 +341,7 @@ std::string ApplyOption(BatchOptions& o, const std::string& option, const std::s
   return {};
 }
 
-// The point commands' options: one source of points, and a place for the annotation.
+// The point commands' options: one source of points.
 std::string CheckPointOptions(const BatchOptions& o) {
   if (!o.pointsFile.empty() && !o.pointsLayer.empty()) {
     return "--points and --points-layer cannot be combined";
@@ -352,7 +353,6 @@ std::string CheckPointOptions(const BatchOptions& o) {
       return std::string(command) + " needs --points FILE.csv or --points-layer NAME";
     }
   }
-  if (Runs(o, "annotate") && !o.at) return "annotate needs --at X,Y";
   return {};
 }
 
@@ -370,14 +370,6 @@ std::string CheckSunOptions(const BatchOptions& o, const std::vector<std::string
 }
 
 }  // namespace
-
-const std::vector<std::string>& KnownCommands() {
-  static const std::vector<std::string> kCommands = {
-      "hourly",       "isochrones",   "points",     "annotate",  "sky-points", "sky",
-      "sky-draw",     "sky-pick",     "wall",       "boundary",  "preview",    "sun",
-      "shadow-check", "shadow-table", "line-times", "shadow-set"};
-  return kCommands;
-}
 
 // Text work rather than std::filesystem, so the name keeps the user's separators and its UTF-8
 // on every system (a Windows path would take the ANSI code page and backslashes).
@@ -429,8 +421,7 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
   const bool withDrawing = positional.front() != "sun";
   if (withDrawing) o.drawing = positional.front();
   for (std::size_t i = withDrawing ? 1 : 0; i < positional.size(); ++i) {
-    const auto& known = KnownCommands();
-    if (std::find(known.begin(), known.end(), positional[i]) == known.end()) {
+    if (FindBatchCommand(positional[i]) == nullptr) {
       return {std::nullopt, "unknown command \"" + positional[i] + "\""};
     }
     o.commands.push_back(positional[i]);
@@ -439,12 +430,10 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
     return {std::nullopt, "--building-layer and --building-handle cannot be combined"};
   }
   for (const std::string& command : o.commands) {
-    if (command == "sky-draw" && !o.at) return {std::nullopt, "sky-draw needs --at X,Y"};
-    if (command == "shadow-set" && !o.at) {
-      return {std::nullopt, "shadow-set needs --at X,Y for the shadow shape table"};
-    }
-    if (command == "sky-pick" && (!o.at || !o.point)) {
-      return {std::nullopt, "sky-pick needs --point X,Y and --at X,Y"};
+    const BatchCommand& row = *FindBatchCommand(command);
+    if (row.checkOptions == nullptr) continue;
+    if (const std::string problem = row.checkOptions(o); !problem.empty()) {
+      return {std::nullopt, problem};
     }
   }
   if (!withDrawing && o.commands.size() > 1) {

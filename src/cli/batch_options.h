@@ -40,12 +40,12 @@ struct BatchOptions {
   std::string workDir;                      // empty: a folder beside the output
   std::string svg;
   std::string dumpSettings;
-  std::string pointsFile;   // --points: a CSV file of points for the point commands
-  std::string pointsLayer;  // --points-layer: the layer of their circle-and-text marks
-  bool tenth = false;       // --tenth: the evaluation step divided by 10
-  bool sunDrawing = false;  // --dxf: sun also draws its table into the drawing at --at
-  std::string report;       // --report: the result grid as tab-separated text
-  std::string html;         // --html: the study report, a sheet per command
+  std::string pointsFile;              // --points: a CSV file of points for the point commands
+  std::string pointsLayer;             // --points-layer: the layer of their circle-and-text marks
+  bool tenth = false;                  // --tenth: the evaluation step divided by 10
+  bool sunDrawing = false;             // --dxf: sun also draws its table into the drawing at --at
+  std::string report;                  // --report: the result grid as tab-separated text
+  std::string html;                    // --html: the study report, a sheet per command
   std::vector<std::string> arguments;  // as given, for the report to name
   bool verbose = false;
   bool help = false;
@@ -57,7 +57,7 @@ struct BatchOptions {
   std::optional<TAcadPointXY> tableAt;          // --table-at X,Y: area table
   std::optional<TAcadPointXY> positionTableAt;  // --position-table-at X,Y
   // The shadow regulation check.
-  std::string checkLimits = "3,2";       // --limits FIRST,SECOND in hours
+  std::string checkLimits = "3,2";         // --limits FIRST,SECOND in hours
   std::pair<int, int> checkPeriod{8, 16};  // --period 8-16 or 9-15
   struct Road {
     TAcadPointXY nearSide;  // the site side nearest to it faces the road
@@ -66,8 +66,8 @@ struct BatchOptions {
   std::vector<Road> roads;  // --road X,Y,W (repeatable)
   // sky-points: the line and the rule of the measurement points (values as typed, checked).
   struct SkyPoints {
-    std::vector<double> line;  // --line X1,Y1,X2,Y2
-    std::string rule;          // --rule road|adjacent|north; empty with --pitch
+    std::vector<double> line;             // --line X1,Y1,X2,Y2
+    std::string rule;                     // --rule road|adjacent|north; empty with --pitch
     std::string pitch, roadWidth, plane;  // --pitch, --road-width, --plane: metres
     int zoneClass = 0;                    // --class: 1 residential / low-rise, 2 other / mid-high
     std::string prefix = "A";             // --prefix
@@ -78,7 +78,6 @@ struct BatchOptions {
 };
 
 // The commands the tool knows, in the order the help lists them.
-const std::vector<std::string>& KnownCommands();
 
 struct ParseResult {
   std::optional<BatchOptions> options;

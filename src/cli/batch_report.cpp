@@ -14,6 +14,7 @@
 #include "app/sky_commands.h"
 #include "cad/host/drawing_scene.h"
 #include "cad/host/drawing_svg.h"
+#include "cli/batch_commands.h"
 #include "compliance/check_drawing.h"
 #include "compliance/relieved_boundary.h"
 #include "dxf/number_format.h"
@@ -30,31 +31,10 @@ using cad::host::HostDocument;
 using report::LegendEntry;
 using report::TitleEntry;
 
-const std::map<std::string, std::string>& SectionTitles() {
-  static const std::map<std::string, std::string> kTitles = {
-      {"hourly", "時刻別日影図"},
-      {"isochrones", "等時間日影図"},
-      {"points", "特定点の日影時間"},
-      {"annotate", "特定点の日影時間（注記）"},
-      {"sky", "天空率"},
-      {"sky-draw", "天空図"},
-      {"sky-pick", "天空図（測定点指示）"},
-      {"wall", "壁面日影図"},
-      {"boundary", "みなし境界線"},
-      {"preview", "建物の確認図"},
-      {"sun", "日影倍率表"},
-      {"sky-points", "天空率の測定点"},
-      {"shadow-check", "日影規制の検討"},
-      {"shadow-table", "日影形状算定表"},
-      {"line-times", "測定線上の主要な点の日影時間"}};
-  return kTitles;
-}
-
 // The commands whose results depend on the day and the times.
 bool UsesTheSun(const std::string& command) {
-  return command == "hourly" || command == "isochrones" || command == "points" ||
-         command == "annotate" || command == "wall" || command == "sun" ||
-         command == "shadow-table";
+  const BatchCommand* row = FindBatchCommand(command);
+  return row != nullptr && row->usesSun;
 }
 
 std::set<std::string> Handles(const HostDocument& document) {
@@ -459,8 +439,8 @@ void BatchReport::AfterCommand(const std::string& command, const HostDocument& d
                                const std::string& title) {
   const BatchOptions& o = options_;
   report::ReportSection section;
-  const auto usual = SectionTitles().find(command);
-  section.title = !title.empty() ? title : usual != SectionTitles().end() ? usual->second : command;
+  const BatchCommand* row = FindBatchCommand(command);
+  section.title = !title.empty() ? title : row != nullptr ? std::string(row->sheetTitle) : command;
   AddResults(section, command, form, printed);
   int ratio = 0;
   if (!o.drawing.empty()) {
@@ -483,8 +463,7 @@ void BatchReport::AfterCommand(const std::string& command, const HostDocument& d
     layout.notes = NotesOf(command, section);
     // Results placed at a point of the user's (diagrams, tables, the preview) are seen alone;
     // the others over the building they belong to.
-    const bool placed =
-        command == "sky-draw" || command == "sky-pick" || command == "preview" || command == "sun";
+    const bool placed = row != nullptr && row->places;
     const std::vector<bool> focus =
         placed ? parts.added : Either(Either(parts.added, parts.building), parts.points);
     cad::host::SceneBox focusBox = report::ExtentOf(scene, focus);
@@ -497,10 +476,6 @@ void BatchReport::AfterCommand(const std::string& command, const HostDocument& d
   }
   section.titleBlock = TitleBlock(command, o, form, ratio);
   report_.sections.push_back(std::move(section));
-}
-
-void BatchReport::AddToLastSheet(report::ReportTable table) {
-  if (!report_.sections.empty()) report_.sections.back().tables.push_back(std::move(table));
 }
 
 std::string BatchReport::Html() const { return report::RenderReportHtml(report_); }

@@ -25,10 +25,6 @@ class BatchReport {
   void AfterCommand(const std::string& command, const cad::host::HostDocument& document,
                     const TForm1& form, const std::string& printed, const std::string& title = {});
 
-  // A check's findings on the sheet of the command just run: a table whose verdict cells
-  // come from report::Verdict(), so that the page shows the failed ones in red (class "ng").
-  void AddToLastSheet(report::ReportTable table);
-
   std::string Html() const;
 
  private:

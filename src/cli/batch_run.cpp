@@ -16,15 +16,17 @@
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/settings_file.h"
+#include "app/shadow_set_command.h"
 #include "app/shell.h"
 #include "app/sky_commands.h"
+#include "app/sun_table_command.h"
 #include "app/target_cad.h"
-#include "app/undo_marked_document.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "cad/host/drawing_host.h"
 #include "cad/host/drawing_svg.h"
 #include "cad/host/scripted_interaction.h"
+#include "cli/batch_commands.h"
 #include "cli/batch_report.h"
 #include "cli/point_source.h"
 #include "compliance/check_drawing.h"
@@ -66,7 +68,9 @@ class BatchShell final : public Shell {
   void MinimizeMainWindow() override {}
   void RestoreMainWindow() override {}
   bool IsMainWindowNormal() const override { return true; }
-  void ProcessMessages() override {}
+  void ProcessMessages() override {
+    if (pump) pump();
+  }
   void SetClipboardText(std::string_view text) override { clipboard_ = text; }
   void Sleep(int) override {}
   ScreenSize Screen() const override { return {1920, 1080}; }
@@ -79,6 +83,7 @@ class BatchShell final : public Shell {
   void ShowTargetCadDialog(TTargetCADForm&) override {}
 
   const std::string& Clipboard() const { return clipboard_; }
+  std::function<void()> pump;  // what a test does while a run lets events through
 
  private:
   std::ostream& err_;
@@ -96,6 +101,9 @@ class InstantClock final : public cad::CadClock {
   int64_t now_ = 0;
 };
 
+}  // namespace
+
+// What the commands of one run share.
 struct BatchContext {
   const BatchOptions& options;
   std::ostream& err;
@@ -108,8 +116,9 @@ struct BatchContext {
   bool measurementPointsEntered = false;  // by an earlier sky command of this run
   std::string printedTable{};             // what the last command printed as a table
   std::string reportText{};               // what --report writes when a command made its own report
-  std::string sheetTitle{};  // the report sheet's title when the command names it itself
 };
+
+namespace {
 
 // The handles a selection answers with: the given handles once each is known to name an
 // entity, or else the entities on the named layers, or every model-space entity when no layer
@@ -159,11 +168,23 @@ bool PickBuilding(BatchContext& c, const std::string& command) {
 // the message boxes that told them.
 const RunOutcome& LastOutcome(const BatchContext& c) { return c.form.lastOutcome; }
 
+// A failure or a stop of the form's, which has been told (a stop by the one place that decides
+// the exit status); a refusal of the form's still wants the batch's own explanation beside it.
+bool FailedOrStopped(const RunOutcome& end) {
+  return end.status == RunStatus::kFailed || end.status == RunStatus::kStopped;
+}
+
+// A command that did not get through: as the form's last command ended when that did not
+// complete, or else refused by the batch itself, which has told why on standard error.
+RunOutcome NotDone(const BatchContext& c) {
+  return LastOutcome(c).Completed() ? RunOutcome::Refused({}) : LastOutcome(c);
+}
+
 // The hourly diagram.
-bool RunHourly(BatchContext& c) {
-  if (!PickBuilding(c, "hourly")) return false;
+RunOutcome RunHourly(BatchContext& c) {
+  if (!PickBuilding(c, "hourly")) return NotDone(c);
   c.form.Button3Click();
-  return LastOutcome(c).Completed();
+  return LastOutcome(c);
 }
 
 // The measurement points of --points or --points-layer entered into StringGrid1 as 測定点連続指示
@@ -177,7 +198,8 @@ bool EnterMeasurementPoints(BatchContext& c, const std::string& command, RunOutc
   const std::string error = EnterGivenPoints(c.form, c.user, c.points, 0);
   run.Merge(LastOutcome(c));
   if (!error.empty()) {
-    c.err << "vorn-batch: " << command << ": " << error << "\n";
+    // A failure the form has told needs no more words.
+    if (!FailedOrStopped(run)) c.err << "vorn-batch: " << command << ": " << error << "\n";
     return false;
   }
   c.measurementPointsEntered = true;
@@ -186,7 +208,7 @@ bool EnterMeasurementPoints(BatchContext& c, const std::string& command, RunOutc
 
 // The measurement points of --line as the page's two-point placement makes them: the rule's
 // boxes set, the line's ends picked.
-bool RunSkyPoints(BatchContext& c) {
+RunOutcome RunSkyPoints(BatchContext& c) {
   const BatchOptions::SkyPoints& s = c.options.skyPoints;
   TForm1& f = c.form;
   static const std::map<std::string, int> kRules = {{"road", 0}, {"adjacent", 1}, {"north", 2}};
@@ -201,9 +223,9 @@ bool RunSkyPoints(BatchContext& c) {
   c.user.Point({s.line[0], s.line[1], 0.0});
   c.user.Point({s.line[2], s.line[3], 0.0});
   f.Button25Click();
-  if (!LastOutcome(c).Completed()) return false;
+  if (!LastOutcome(c).Completed()) return LastOutcome(c);
   c.measurementPointsEntered = true;
-  return true;
+  return RunOutcome{};
 }
 
 // The conforming building: every entity on --conforming-layer, picked apart from the planned.
@@ -248,10 +270,10 @@ bool ReportVerdict(BatchContext& c) {
 
 // The measurement points entered and their sky factors recalculated, on the page of their
 // grid; with a conforming building also judged.
-bool RunSky(BatchContext& c) {
-  if (!PickBuilding(c, "sky")) return false;
+RunOutcome RunSky(BatchContext& c) {
+  if (!PickBuilding(c, "sky")) return NotDone(c);
   const bool againstConforming = !c.options.conformingLayer.empty();
-  if (againstConforming && !PickConforming(c)) return false;
+  if (againstConforming && !PickConforming(c)) return NotDone(c);
   if (!c.options.margin.empty()) c.form.Edit49.Text = c.options.margin;
   c.form.PageControl1.ActivePageIndex = 3;
   RunOutcome run;
@@ -259,30 +281,32 @@ bool RunSky(BatchContext& c) {
     c.form.Button9Click();
     run = LastOutcome(c);
   } else if (!EnterMeasurementPoints(c, "sky", run)) {
-    return false;
+    return NotDone(c);
   }
-  if (!run.Completed()) return false;
-  return !againstConforming || ReportVerdict(c);
+  if (!run.Completed() || !againstConforming) return run;
+  return ReportVerdict(c) ? RunOutcome{} : NotDone(c);
 }
 
 // The specific points entered and their shadow times computed, on the page of their grid.
-bool RunPoints(BatchContext& c) {
-  if (!PickBuilding(c, "points")) return false;
+RunOutcome RunPoints(BatchContext& c) {
+  if (!PickBuilding(c, "points")) return NotDone(c);
   if (c.options.tenth) c.form.CheckBox2.Checked = true;
   c.form.PageControl1.ActivePageIndex = 2;
   const std::string error = EnterGivenPoints(c.form, c.user, c.points, 1);
   if (!error.empty()) {
+    // A failure the form has told needs no more words.
+    if (FailedOrStopped(LastOutcome(c))) return LastOutcome(c);
     c.err << "vorn-batch: points: " << error << "\n";
-    return false;
+    return NotDone(c);
   }
-  return LastOutcome(c).Completed();
+  return LastOutcome(c);
 }
 
 // The diagrams of all measurement points in a row from --at (一括).
-bool RunSkyDraw(BatchContext& c) {
-  if (!PickBuilding(c, "sky-draw")) return false;
+RunOutcome RunSkyDraw(BatchContext& c) {
+  if (!PickBuilding(c, "sky-draw")) return NotDone(c);
   RunOutcome run;
-  if (!EnterMeasurementPoints(c, "sky-draw", run)) return false;
+  if (!EnterMeasurementPoints(c, "sky-draw", run)) return NotDone(c);
   c.user.Point({c.options.at->x, c.options.at->y, 0.0});
   if (c.options.skyType == "B") {
     c.form.Button24Click();
@@ -290,12 +314,12 @@ bool RunSkyDraw(BatchContext& c) {
     c.form.Button18Click();
   }
   run.Merge(LastOutcome(c));
-  return run.Completed();
+  return run;
 }
 
 // One diagram as the interactive 測定点指示: the point, the diagram's placement, then the
 // tables' placements as the run asks for them.
-bool RunSkyPick(BatchContext& c) {
+RunOutcome RunSkyPick(BatchContext& c) {
   // The tables the type's boxes ask for are placed in this order; each needs its place, or the
   // run would take the next placement for it or cancel it.
   const bool typeB = c.options.skyType == "B";
@@ -315,14 +339,14 @@ bool RunSkyPick(BatchContext& c) {
     if (t.ticked && !t.at) {
       c.err << "vorn-batch: sky-pick: the " << t.table << " box is ticked (" << t.key
             << "=1): give " << t.option << " X,Y for its placement, or --set " << t.key << "=0\n";
-      return false;
+      return NotDone(c);
     }
     if (!t.ticked && t.at) {
       c.err << "vorn-batch: note: sky-pick: " << t.option << " is not used: the " << t.table
             << " box is not ticked (" << t.key << "=0)\n";
     }
   }
-  if (!PickBuilding(c, "sky-pick")) return false;
+  if (!PickBuilding(c, "sky-pick")) return NotDone(c);
   c.user.Point({c.options.point->x, c.options.point->y, 0.0});
   c.user.InsertionPoint({c.options.at->x, c.options.at->y, 0.0});
   for (const auto& t : tables) {
@@ -333,20 +357,20 @@ bool RunSkyPick(BatchContext& c) {
   } else {
     c.form.Button8Click();
   }
-  return LastOutcome(c).Completed();
+  return LastOutcome(c);
 }
 
 // "作成" with the block placed at --at.
-bool RunAnnotate(BatchContext& c) {
+RunOutcome RunAnnotate(BatchContext& c) {
   const std::size_t pending = c.user.Pending();
   c.user.InsertionPoint({c.options.at->x, c.options.at->y, 0.0});
   c.form.Button15Click();
-  if (!LastOutcome(c).Completed()) return false;
+  if (!LastOutcome(c).Completed()) return LastOutcome(c);
   if (c.user.Pending() != pending) {
     c.err << "vorn-batch: annotate: nothing was placed\n";
-    return false;
+    return NotDone(c);
   }
-  return true;
+  return RunOutcome{};
 }
 
 // The handles of the site named by --site-layer or --site-handle; nothing, with the reason
@@ -365,29 +389,31 @@ std::optional<std::vector<std::string>> SiteHandles(BatchContext& c, const std::
 }
 
 // The deemed boundary lines of the site named by --site-layer or --site-handle.
-bool RunBoundary(BatchContext& c) {
+RunOutcome RunBoundary(BatchContext& c) {
   const auto handles = SiteHandles(c, "boundary");
-  if (!handles) return false;
+  if (!handles) return NotDone(c);
   c.user.SelectHandles(*handles);
   c.form.Button20Click();
   const BoundaryOutcome& boundary = c.form.results.boundary;
-  if (boundary.run.Completed()) return true;
+  if (boundary.run.Completed()) return RunOutcome{};
+  // A failure the user was told of needs no more words.
+  if (!boundary.run.message.empty()) return boundary.run;
   c.err << "vorn-batch: boundary: "
         << (boundary.result == BoundaryResult::kTraceFailed
                 ? "the site's outline could not be traced"
                 : "the site holds fewer than three segments")
         << "\n";
-  return false;
+  return NotDone(c);
 }
 
 // The shadow regulation check with the limits typed: the plane of --plane and the period of
 // --period go into the boxes the check's typed item reads, the roads' widths into its box and
 // their points into the picks it asks for. The verdict goes to standard output and, with
 // --report, as JSON into the report; either verdict is a result, not a failure.
-bool RunShadowCheck(BatchContext& c) {
+RunOutcome RunShadowCheck(BatchContext& c) {
   const BatchOptions& o = c.options;
   const auto site = SiteHandles(c, "shadow-check");
-  if (!site || !PickBuilding(c, "shadow-check")) return false;
+  if (!site || !PickBuilding(c, "shadow-check")) return NotDone(c);
   TForm1& f = c.form;
   f.ComboBox2.ItemIndex = static_cast<int>(f.ComboBox2.Items.size()) - 1;
   // The period goes through the hour boxes only for the check: later commands of the run keep
@@ -405,9 +431,10 @@ bool RunShadowCheck(BatchContext& c) {
   f.Button29Click();
   f.Edit2.Text = firstHour;
   f.Edit7.Text = lastHour;
+  if (FailedOrStopped(LastOutcome(c))) return LastOutcome(c);
   if (!f.LastShadowCheck) {
     c.err << "vorn-batch: shadow-check: the check did not complete\n";
-    return false;
+    return NotDone(c);
   }
   const ShadowCheckResult& result = f.LastShadowCheck->result;
   if (c.out != nullptr) {
@@ -420,7 +447,7 @@ bool RunShadowCheck(BatchContext& c) {
     }
   }
   c.reportText = ShadowCheckJson(*f.LastShadowCheck);
-  return true;
+  return RunOutcome{};
 }
 
 // The handle of the wall line: the one given, or the first LINE on the given layer.
@@ -446,18 +473,18 @@ std::optional<std::string> WallHandle(const BatchContext& c) {
 }
 
 // The wall elevation with the building's shadows.
-bool RunWall(BatchContext& c) {
+RunOutcome RunWall(BatchContext& c) {
   if (c.options.wallHandle.empty() && c.options.wallLayer.empty()) {
     c.err << "vorn-batch: wall: name the wall with --wall-handle or --wall-layer\n";
-    return false;
+    return NotDone(c);
   }
   if (!c.form.CheckBox4.Checked && !c.options.at) {
     c.err << "vorn-batch: wall: the elevation is placed by the user (Hekimen.senjou=0); "
              "give --at X,Y\n";
-    return false;
+    return NotDone(c);
   }
   const std::optional<std::string> wall = WallHandle(c);
-  if (!wall || !PickBuilding(c, "wall")) return false;
+  if (!wall || !PickBuilding(c, "wall")) return NotDone(c);
   c.user.Entity(*wall);
   if (!c.form.CheckBox4.Checked) {
     c.user.InsertionPoint({c.options.at->x, c.options.at->y, 0.0});
@@ -465,17 +492,17 @@ bool RunWall(BatchContext& c) {
   const std::size_t before = c.host.Document().modelSpace.size();
   c.form.Button5Click();
   // A refusal or failure the user was told of needs no more words.
-  if (!c.form.results.wall.run.message.empty()) return false;
-  if (c.host.Document().modelSpace.size() > before) return true;
+  if (!c.form.results.wall.run.Completed()) return c.form.results.wall.run;
+  if (c.host.Document().modelSpace.size() > before) return RunOutcome{};
   c.err << "vorn-batch: wall: nothing was drawn (the wall is parallel to the building's "
            "first edge's perpendicular, or the building is empty)\n";
-  return false;
+  return NotDone(c);
 }
 
 // The wireframe preview of the picked building: turned as asked, drawn into the drawing at
 // --at, and saved as a picture with --png.
-bool RunPreview(BatchContext& c) {
-  if (!PickBuilding(c, "preview")) return false;
+RunOutcome RunPreview(BatchContext& c) {
+  if (!PickBuilding(c, "preview")) return NotDone(c);
   TForm1& form = c.form;
   if (c.options.footprint) {
     form.CheckBox1.Checked = *c.options.footprint;
@@ -493,7 +520,7 @@ bool RunPreview(BatchContext& c) {
     form.SpeedButton2Click();
     if (c.host.Document().modelSpace.size() == before) {
       c.err << "vorn-batch: preview: the view could not be drawn into the drawing\n";
-      return false;
+      return NotDone(c);
     }
   }
   if (!c.options.png.empty()) {
@@ -502,77 +529,46 @@ bool RunPreview(BatchContext& c) {
               Utf8Path(c.options.png));
     } catch (const std::exception& e) {
       c.err << "vorn-batch: preview: cannot save the picture: " << OneLine(e.what()) << "\n";
-      return false;
+      return NotDone(c);
     }
   }
-  return true;
+  return RunOutcome{};
 }
 
 // The isochrone diagram. The final status texts (the mesh size and the time taken, or the
 // time of the last phase when no line came out) go to standard output. A run that never got
 // to sampling (a box that is not a number, a time without a sun) failed.
-bool RunIsochrones(BatchContext& c) {
-  if (!PickBuilding(c, "isochrones")) return false;
+RunOutcome RunIsochrones(BatchContext& c) {
+  if (!PickBuilding(c, "isochrones")) return NotDone(c);
   c.form.Button6Click();
   const IsochroneOutcome& isochrones = c.form.results.isochrones;
   if (c.out != nullptr) {
     *c.out << (isochrones.meshSize ? MeshSizeCaption(*isochrones.meshSize) : "") << "\n"
            << isochrones.statusText << "\n";
   }
-  return isochrones.run.Completed();
-}
-
-// A diagram drawn in the drawing as the hourly diagram is: `layer` made sure of, the file
-// inserted exploded under one undo mark.
-bool DrawDiagram(BatchContext& c, const std::string& command, const std::string& layer,
-                 const DxfDocument& dxf) {
-  TForm1& f = c.form;
-  const cad::CadLink link = f.MakeCadLink();
-  UndoMarkedDocument session;
-  bool drawn = false;
-  try {
-    session.Open(f.cad().connector, f.TargetProgID, link);
-    cad::EnsureLayer(*session.application, layer);
-    drawn = cad::SaveAndInsertDiagram(*session.application, *session.document, dxf,
-                                      f.folders().OutputFolder(), cad::InsertionRequest{}, link)
-                .has_value();
-    session.Close();
-  } catch (const cad::CadError& e) {
-    c.err << "vorn-batch: " << command << ": could not draw: " << OneLine(e.what()) << "\n";
-  }
-  session.CloseLeftOpen();
-  return drawn;
-}
-
-// The table on the hourly layer, in the text height of every output.
-bool DrawSunTable(BatchContext& c, const SunTable& table) {
-  TForm1& f = c.form;
-  double textHeight = 0.0;
-  if (!f.RunCommand([&] { textHeight = BoxToDouble(f.Edit38); })) return false;
-  return DrawDiagram(
-      c, "sun", f.Edit27.Text,
-      SunTableDrawing(table, c.options.at->x, c.options.at->y, textHeight, f.Edit27.Text));
+  return isochrones.run;
 }
 
 // The sun table of the times of --hours on standard output, from the sun values every shadow
 // run reads; with --dxf also drawn into the drawing.
-bool RunSun(BatchContext& c) {
+RunOutcome RunSun(BatchContext& c) {
   TForm1& f = c.form;
   double step = 0.0;
   if (!f.RunCommand([&] {
         f.ReadShadowParameters();
         step = BoxToDouble(f.Edit11);
       })) {
-    return false;
+    return NotDone(c);
   }
   if (const auto problem = CheckHourlyTimes(f.GB_kaisi, f.GB_owari, step)) {
     c.err << "vorn-batch: sun: " << *problem << "\n";
-    return false;
+    return NotDone(c);
   }
   const SunTable table = MakeSunTable(f.workspace.sun, f.GB_kaisi, f.GB_owari, step);
   c.printedTable = SunTableText(table);
   if (c.out != nullptr) *c.out << c.printedTable;
-  return !c.options.sunDrawing || DrawSunTable(c, table);
+  if (!c.options.sunDrawing) return RunOutcome{};
+  return DrawSunTable(f, table, c.options.at->x, c.options.at->y);
 }
 
 // The shadow application set (申請図一式): the shape table, the times on the measurement lines,
@@ -580,20 +576,18 @@ bool RunSun(BatchContext& c) {
 
 // The shape table of the picked building for the hourly run's times and plane, drawn at --at
 // on the hourly layer when given. Only shadow-table hands it to --report.
-bool DrawShapeTable(BatchContext& c, const std::string& command) {
+RunOutcome MakeShapeTable(BatchContext& c, const std::string& command) {
   TForm1& f = c.form;
   double step = 0.0;
-  double textHeight = 0.0;
   if (!f.RunCommand([&] {
         f.ReadShadowParameters();
         step = BoxToDouble(f.Edit11);
-        textHeight = BoxToDouble(f.Edit38);
       })) {
-    return false;
+    return NotDone(c);
   }
   if (const auto problem = CheckHourlyTimes(f.GB_kaisi, f.GB_owari, step)) {
     c.err << "vorn-batch: " << command << ": " << *problem << "\n";
-    return false;
+    return NotDone(c);
   }
   const ShadowShapeTable table = MakeShadowShapeTable(f.workspace.sun, f.workspace.BuildingEdges,
                                                       f.GB_takasa, f.GB_kaisi, f.GB_owari, step);
@@ -603,25 +597,19 @@ bool DrawShapeTable(BatchContext& c, const std::string& command) {
     *c.out << command << ": " << kShadowShapeTableTitle << " " << table.times.size() << " times, "
            << table.vertices.size() << " vertices above the plane\n";
   }
-  if (!c.options.at) return true;
-  const std::string& layer = f.Edit27.Text;
-  DxfDocument dxf;
-  AddFrameOpening(dxf, true);
-  AppendShadowShapeTable(dxf, table, {c.options.at->x, c.options.at->y, 0.0}, textHeight, layer);
-  AddFrameClosing(dxf);
-  return DrawDiagram(c, command, layer, dxf);
+  if (!c.options.at) return RunOutcome{};
+  return DrawShadowShapeTable(f, table, TAcadPoint{c.options.at->x, c.options.at->y, 0.0});
 }
 
-bool RunShadowTable(BatchContext& c) {
-  return PickBuilding(c, "shadow-table") && DrawShapeTable(c, "shadow-table");
+RunOutcome RunShadowTable(BatchContext& c) {
+  if (!PickBuilding(c, "shadow-table")) return NotDone(c);
+  return MakeShapeTable(c, "shadow-table");
 }
 
 // The times on both lines of the check just run, marked on the check's layer.
-bool MarkLineTimes(BatchContext& c, const std::string& command) {
+RunOutcome MarkLineTimes(BatchContext& c) {
   TForm1& f = c.form;
   const ShadowCheckReport& check = *f.LastShadowCheck;
-  double textHeight = 0.0;
-  if (!f.RunCommand([&] { textHeight = BoxToDouble(f.Edit38); })) return false;
   LineTimesParameters params;
   if (const auto pitch = ParseDouble(c.options.skyPoints.pitch)) {
     params.pitch = *pitch * kUnitsPerMetre;
@@ -643,19 +631,17 @@ bool MarkLineTimes(BatchContext& c, const std::string& command) {
              << "," << FormatFixed(p.at.y, 1) << ") " << (p.ok ? "OK" : "NG") << "\n";
     }
   }
-  const std::string layer = CheckDrawingStyle{}.layer;
-  DxfDocument dxf;
-  AddFrameOpening(dxf, true);
-  AppendLineTimeMarks(dxf, points, layer, textHeight);
-  AddFrameClosing(dxf);
-  return DrawDiagram(c, command, layer, dxf);
+  return DrawLineTimeMarks(f, points);
 }
 
-bool RunLineTimes(BatchContext& c) { return RunShadowCheck(c) && MarkLineTimes(c, "line-times"); }
+RunOutcome RunLineTimes(BatchContext& c) {
+  const RunOutcome check = RunShadowCheck(c);
+  return check.Completed() ? MarkLineTimes(c) : check;
+}
 
 // The hourly shadows of the set: every 30 minutes over the check's period on its plane, on the
 // regulation's day. The hour boxes keep these times after the run.
-bool RunSetHourly(BatchContext& c) {
+RunOutcome RunSetHourly(BatchContext& c) {
   TForm1& f = c.form;
   if (f.RadioGroup1.ItemIndex != 0) {
     f.RadioGroup1.SetItemIndex(0);
@@ -665,8 +651,27 @@ bool RunSetHourly(BatchContext& c) {
   f.Edit7.Text = std::to_string(c.options.checkPeriod.second);
   f.Edit11.Text = "0.5";
   f.Button3Click();
-  return LastOutcome(c).Completed();
+  return LastOutcome(c);
 }
+
+// One step of a command with its sheet of the report: most commands are one step; the shadow
+// application set runs the check, the line times, the hourly shadows and the shape table, each
+// on a sheet of the kind of the command named, titled as the application names it.
+struct BatchStep {
+  std::string sheet;
+  RunOutcome (*run)(BatchContext&) = nullptr;
+  std::string title;  // empty: the sheet's usual title
+};
+
+std::vector<BatchStep> StepsOf(const BatchCommand& row) {
+  if (row.name != "shadow-set") return {{std::string(row.name), row.run, ""}};
+  return {{"shadow-check", RunShadowCheck, "等時間日影図"},
+          {"line-times", MarkLineTimes, ""},
+          {"hourly", RunSetHourly, "時刻日影図"},
+          {"shadow-table", [](BatchContext& c) { return MakeShapeTable(c, "shadow-set"); }, ""}};
+}
+
+RunOutcome NotAlone(BatchContext&) { return RunOutcome::Failed("runs through its steps"); }
 
 // Standard time is a clock of a real day; the seasons are days of true solar time.
 bool StandardTimeHasADay(const IniFile& settings, std::ostream& err) {
@@ -677,42 +682,79 @@ bool StandardTimeHasADay(const IniFile& settings, std::ostream& err) {
   return false;
 }
 
-using BatchCommand = std::function<bool(BatchContext&)>;
+std::string NeedsAt(const BatchOptions& o, const char* problem) { return o.at ? "" : problem; }
 
-const std::map<std::string, BatchCommand>& Commands() {
-  static const std::map<std::string, BatchCommand> kCommands = {{"hourly", RunHourly},
-                                                                {"isochrones", RunIsochrones},
-                                                                {"points", RunPoints},
-                                                                {"annotate", RunAnnotate},
-                                                                {"sky-points", RunSkyPoints},
-                                                                {"sky", RunSky},
-                                                                {"sky-draw", RunSkyDraw},
-                                                                {"sky-pick", RunSkyPick},
-                                                                {"wall", RunWall},
-                                                                {"boundary", RunBoundary},
-                                                                {"preview", RunPreview},
-                                                                {"sun", RunSun},
-                                                                {"shadow-check", RunShadowCheck},
-                                                                {"shadow-table", RunShadowTable},
-                                                                {"line-times", RunLineTimes}};
+}  // namespace
+
+// The batch commands. To add one: write its Run function above (it returns the command's
+// RunOutcome: the form's lastOutcome after the handler it clicks, or NotDone(c) after telling
+// a problem of its own options or selections on standard error as "vorn-batch: NAME: ..."),
+// then add its row here: the name, the study report's sheet title, whether its result depends
+// on the day and the times, whether it places its result at --at, the check of the options it
+// needs (a function of BatchOptions giving the problem, or nullptr) and the Run function. The
+// parser, the exit status and the study report read the row; nothing else names a command.
+const std::vector<BatchCommand>& BatchCommands() {
+  static const std::vector<BatchCommand> kCommands = {
+      {"hourly", "時刻別日影図", true, false, nullptr, RunHourly},
+      {"isochrones", "等時間日影図", true, false, nullptr, RunIsochrones},
+      {"points", "特定点の日影時間", true, false, nullptr, RunPoints},
+      {"annotate", "特定点の日影時間（注記）", true, false,
+       [](const BatchOptions& o) { return NeedsAt(o, "annotate needs --at X,Y"); }, RunAnnotate},
+      {"sky-points", "天空率の測定点", false, false, nullptr, RunSkyPoints},
+      {"sky", "天空率", false, false, nullptr, RunSky},
+      {"sky-draw", "天空図", false, true,
+       [](const BatchOptions& o) { return NeedsAt(o, "sky-draw needs --at X,Y"); }, RunSkyDraw},
+      {"sky-pick", "天空図（測定点指示）", false, true,
+       [](const BatchOptions& o) {
+         return o.at && o.point ? std::string() : "sky-pick needs --point X,Y and --at X,Y";
+       },
+       RunSkyPick},
+      {"wall", "壁面日影図", true, false, nullptr, RunWall},
+      {"boundary", "みなし境界線", false, false, nullptr, RunBoundary},
+      {"preview", "建物の確認図", false, true, nullptr, RunPreview},
+      {"sun", "日影倍率表", true, true, nullptr, RunSun},
+      {"shadow-check", "日影規制の検討", false, false, nullptr, RunShadowCheck},
+      {"shadow-table", "日影形状算定表", true, false, nullptr, RunShadowTable},
+      {"line-times", "測定線上の主要な点の日影時間", false, false, nullptr, RunLineTimes},
+      {"shadow-set", "申請図一式", false, false,
+       [](const BatchOptions& o) {
+         return NeedsAt(o, "shadow-set needs --at X,Y for the shadow shape table");
+       },
+       NotAlone},
+  };
   return kCommands;
 }
 
-// One step of a command with its sheet of the report: most commands are one step; the shadow
-// application set runs the check, the line times, the hourly shadows and the shape table, each
-// on a sheet titled as the application names it.
-struct BatchStep {
-  std::string sheet;  // the command whose kind of sheet the step makes
-  BatchCommand run;
-  std::string title;  // empty: the sheet's usual title
-};
+const BatchCommand* FindBatchCommand(std::string_view name) {
+  for (const BatchCommand& command : BatchCommands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
 
-std::vector<BatchStep> StepsOf(const std::string& command) {
-  if (command != "shadow-set") return {{command, Commands().at(command), ""}};
-  return {{"shadow-check", RunShadowCheck, "等時間日影図"},
-          {"line-times", [](BatchContext& c) { return MarkLineTimes(c, "shadow-set"); }, ""},
-          {"hourly", RunSetHourly, "時刻日影図"},
-          {"shadow-table", [](BatchContext& c) { return DrawShapeTable(c, "shadow-set"); }, ""}};
+namespace {
+
+// Runs one row. A command that throws anything (a CAD error outside the form's handlers, a
+// study that gives up) ends failed with what it threw, told on standard error; the program
+// never ends through an exception.
+RunOutcome RunRow(const BatchCommand& row, BatchContext& c) {
+  try {
+    return row.run(c);
+  } catch (const std::exception& e) {
+    c.err << "vorn-batch: " << row.name << ": " << OneLine(e.what()) << "\n";
+    return RunOutcome::Failed(OneLine(e.what()));
+  }
+}
+
+// The one place a command's end decides the run: anything but completed stops the run with
+// exit status 1. A stop has no message box of its own, so it is told here.
+bool WentThrough(const BatchCommand& row, const RunOutcome& end, std::ostream& err) {
+  if (end.Completed()) return true;
+  if (end.status == RunStatus::kStopped) {
+    err << "vorn-batch: " << row.name << ": " << kRunStoppedCaption << "\n";
+  }
+  err << "vorn-batch: " << row.name << " failed; no drawing written\n";
+  return false;
 }
 
 fs::path WorkFolder(const BatchOptions& o) {
@@ -759,7 +801,7 @@ std::optional<IniFile> EffectiveSettings(const BatchOptions& o, std::ostream& er
   return ini;
 }
 
-int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err) {
+int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err, const BatchHooks& hooks) {
   PointSource points{{}, o.pointsLayer};
   if (!o.pointsFile.empty()) {
     PointFile file = ReadPointFile(o.pointsFile);
@@ -797,6 +839,16 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err) {
   InstantClock clock;
   TForm1 form(shell, DataFolders(workDir, {}, ProbeFolderWritable),
               CadEnvironment{host, host.Windows(), clock});
+  if (hooks.pump) shell.pump = [&] { hooks.pump(form); };
+  // However the run ends, a test sees the CAD and the window as the run left them.
+  struct AfterRun {
+    const BatchHooks& hooks;
+    cad::host::DrawingHost& host;
+    TForm1& form;
+    ~AfterRun() {
+      if (hooks.afterCommands) hooks.afterCommands(host, form);
+    }
+  } const afterRun{hooks, host, form};
   form.FormCreate(*settings);
   if (!o.dumpSettings.empty()) {
     const std::string error = WriteSettings(form, IniFile{}).Save(Utf8Path(o.dumpSettings));
@@ -809,22 +861,23 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err) {
   BatchContext context{o, err, user, host, shell, form, std::move(points), &out};
   std::optional<BatchReport> studyReport;
   if (!o.html.empty()) studyReport.emplace(o, host.Document());
+  if (hooks.beforeCommands) hooks.beforeCommands(host, form);
   bool ok = true;
   for (const std::string& command : o.commands) {
-    for (const BatchStep& step : StepsOf(command)) {
+    const BatchCommand& row = *FindBatchCommand(command);
+    for (const BatchStep& step : StepsOf(row)) {
       if (studyReport) studyReport->BeforeCommand(host.Document());
       context.printedTable.clear();
-      ok = step.run(context);
+      BatchCommand stepRow = row;
+      stepRow.run = step.run;
+      ok = WentThrough(row, RunRow(stepRow, context), err);
       if (!ok) break;
       if (studyReport) {
         studyReport->AfterCommand(step.sheet, host.Document(), form, context.printedTable,
                                   step.title);
       }
     }
-    if (!ok) {
-      err << "vorn-batch: " << command << " failed; no drawing written\n";
-      break;
-    }
+    if (!ok) break;
   }
   if (o.verbose) out << host.PromptLog();
   if (!ok) return kExitCommandFailed;
@@ -883,7 +936,7 @@ int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << "vorn-batch " << kVersion << "\n";
     return kExitSuccess;
   }
-  return RunBatch(*parsed.options, out, err);
+  return RunBatch(*parsed.options, out, err, {});
 }
 
 }  // namespace vorn::cli

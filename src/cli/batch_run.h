@@ -2,11 +2,19 @@
 // commands through the form model as the desktop window would, save the resulting drawing.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 
 #include "app/ini_file.h"
 #include "cli/batch_options.h"
+
+namespace vorn {
+class TForm1;
+namespace cad::host {
+class DrawingHost;
+}  // namespace cad::host
+}  // namespace vorn
 
 namespace vorn::cli {
 
@@ -18,9 +26,20 @@ inline constexpr int kExitBadInput = 2;
 // in the order given. Empty, with the reason on `err`, when the settings file is unreadable.
 std::optional<IniFile> EffectiveSettings(const BatchOptions& options, std::ostream& err);
 
+// What a test does to the run from inside: with the host and the form once the drawing is open
+// and the form started (a CAD that refuses calls from some point on, say), whenever a run lets
+// pending events through (a stop pressed), and at the end.
+struct BatchHooks {
+  std::function<void(cad::host::DrawingHost&, TForm1&)> beforeCommands;
+  std::function<void(TForm1&)> pump;
+  // With the host and the form as the run leaves them, however it ends.
+  std::function<void(cad::host::DrawingHost&, TForm1&)> afterCommands;
+};
+
 // Runs the whole job; message boxes go to `err` one line each, CAD prompts to `out` when
 // verbose. Returns the exit status.
-int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
+int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
+             const BatchHooks& hooks = {});
 
 // Parses the arguments and runs; the whole tool behind main().
 int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

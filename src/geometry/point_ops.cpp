@@ -4,8 +4,6 @@
 
 namespace vorn {
 
-TAcadPoint SetPoint(double x, double y, double z) { return {x, y, z}; }
-
 TAcadPoint PolarPoint(const TAcadPoint& p, double angle, double distance) {
   // The four axis directions are exact so that axis-parallel moves carry no round-off.
   if (angle == 0.0) return {p.x + distance, p.y, p.z};

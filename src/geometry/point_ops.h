@@ -14,7 +14,6 @@ inline constexpr double kSamePointTol = 1e-5;  // mm
 inline constexpr double kCollinearTol = 0.01;  // mm
 inline constexpr double kPi = 3.14159265358979323846;
 
-TAcadPoint SetPoint(double x, double y, double z);
 TAcadPoint PolarPoint(const TAcadPoint& p, double angle, double distance);
 double PointDist(const TAcadPoint& a, const TAcadPoint& b);
 double PointAngle(const TAcadPoint& a, const TAcadPoint& b);

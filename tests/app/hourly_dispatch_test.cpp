@@ -164,7 +164,7 @@ TEST(HourlyDiagramOverDispatch, MakesTheCallsOfTheCommandInOrder) {
                 "Document.EndUndoMark()",
                 "Document.Regen(I4 0)",
             }));
-  EXPECT_EQ(running.lookups.size(), 3u);  // the button's check, the command's and the session
+  EXPECT_EQ(running.lookups.size(), 2u);  // the runner's check and the session
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ class RunControl : public FormTest {
       if (done + 1 == stopAt) (f.get()->*stop)();
     };
     for (int i = 0; i < steps; ++i) {
-      if (!f->RunStep(i + 1)) break;
+      // One polling step of a long run: progress, pending events, then whether to go on.
+      f->ProgressBar1.Position = i + 1;
+      f->shell().ProcessMessages();
+      if (!f->RunningFlag) break;
       ++done;
     }
     shell.onProcessMessages = nullptr;

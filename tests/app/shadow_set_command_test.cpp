@@ -103,7 +103,9 @@ TEST_F(ShadowSetCommand, ACancelledTablePickLeavesTheTableOutAndTheRestDrawn) {
   cad.user.Point({50000, 9000, 0});
   cad.user.Cancel();
   form->Button30Click();
-  EXPECT_EQ(form->lastOutcome.status, RunStatus::kStopped);
+  // The user chose not to place it: the set ends there, without a word.
+  EXPECT_TRUE(form->lastOutcome.Completed());
+  EXPECT_TRUE(shell.messages.size() <= 1u);  // only the check's verdict
   const std::vector<std::string> hourly = Texts("VORN_JIKOKU");
   EXPECT_EQ(std::count(hourly.begin(), hourly.end(), "日影形状算定表"), 0);
   // At noon the tower's and the block's shadows are two regions, each labelled.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "form_fixture.h"
 
 namespace vorn::testing {
@@ -53,7 +55,10 @@ TEST_F(TrueNorth, CancelledPickLeavesEdit12AndRestoresTheWindow) {
 TEST_F(TrueNorth, WithoutARunningCadNothingHappens) {
   f->SpeedButton1Click();
   EXPECT_EQ(f->Edit12.Text, "90.0");
-  EXPECT_TRUE(shell.calls.empty());
+  // Nothing but the one message that says why.
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].text, "有効な CAD が見つかりません．");
+  EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "Minimize"), 0);
   EXPECT_EQ(f->workspace.AryPoint.size(), 1u);
 }
 

@@ -127,6 +127,24 @@ const std::vector<RecordedRun>& Runs() {
        "sky-pick-b.dxf e2b28c01b75a3ad1\n"
        "sky-pick-b-r12.dxf 41ea98db9edf2228\n"
        "VORN_1.dxf a9404dd078373b48\n"},
+      {"sky-points-conforming",
+       {"sky-points", "sky", "--line", "20000,5000,80000,5000", "--rule", "road", "--road-width",
+        "8", "--prefix", "Q", "--building-layer", "建物", "--conforming-layer", "建物"},
+       "sky-points-conforming.dxf 1b4fcf65ac14e700\n"
+       "sky-points-conforming-r12.dxf 2648623f85221471\n"
+       "VORN_1.dxf 0679fc5242e79f97\n"},
+      {"shadow-check",
+       {"shadow-check", "--building-layer", "建物", "--site-layer", "敷地", "--lat", "35:41",
+        "--plane", "4", "--period", "8-16", "--limits", "4,2.5", "--road", "50000,9000,6"},
+       "shadow-check.dxf 7c4d4a8499c7f7dd\n"
+       "shadow-check-r12.dxf 2cd674e9fc0bf8c1\n"
+       "VORN_1.dxf 1ef4f2f56dbfb0ab\n"},
+      {"sun-dxf",
+       {"sun", "--lat", "34:41", "--season", "equinox", "--hours", "8-16/2", "--dxf", "--at",
+        "10000,-30000"},
+       "sun-dxf.dxf 8ce968f8d6271b2c\n"
+       "sun-dxf-r12.dxf 79afede7d6149656\n"
+       "VORN_1.dxf 75614c552f2d5993\n"},
       {"round-trip",
        {},
        "round-trip.dxf 1011337b78b73845\n"

@@ -96,6 +96,7 @@ CadApplicationPtr DrawingHost::GetActiveObject(std::string_view progId) {
   if (!state_->open) {
     throw CadError("no running CAD for \"" + std::string(progId) + "\": no drawing is open");
   }
+  if (state_->fault) state_->fault();
   return Application();
 }
 
@@ -107,6 +108,10 @@ bool DrawingHost::Undo() { return state_->open && state_->Undo(); }
 bool DrawingHost::Redo() { return state_->open && state_->Redo(); }
 bool DrawingHost::CanUndo() const { return state_->open && !state_->undoGroups.empty(); }
 bool DrawingHost::CanRedo() const { return state_->open && !state_->redoGroups.empty(); }
+bool DrawingHost::UndoMarkOpen() const { return state_->undoMarkDepth > 0; }
+
+void DrawingHost::SetFault(std::function<void()> fault) { state_->fault = std::move(fault); }
+
 int64_t DrawingHost::ChangeCount() const { return state_->changeCount; }
 std::vector<std::string> DrawingHost::HandlesInWindow(const TAcadPoint& corner1,
                                                       const TAcadPoint& corner2,

@@ -73,6 +73,11 @@ class DrawingHost final : public CadConnector {
   // Brings back the group the last undo removed; any new change forgets what redo could bring.
   bool Redo();
   bool CanUndo() const;
+  // Whether a StartUndoMark is still waiting for its EndUndoMark.
+  bool UndoMarkOpen() const;
+  // Called before every call of the object model (GetActiveObject included) but EndUndoMark;
+  // a CAD that refuses calls is one whose fault throws CadError. Empty: no fault.
+  void SetFault(std::function<void()> fault);
   bool CanRedo() const;
   // Grows with every change, undo, redo and new or opened drawing: a view that remembers it
   // knows when to draw again, and a window when the drawing differs from what it saved.

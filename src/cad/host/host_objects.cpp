@@ -20,6 +20,12 @@ class Anchor {
   explicit Anchor(const std::shared_ptr<HostState>& state)
       : state_(state), serial_(state->drawingSerial) {}
   HostState& State() const {
+    HostState& state = Unfaulted();
+    if (state.fault) state.fault();
+    return state;
+  }
+  // For the calls that put the CAD right after a failure, which a refusing CAD still takes.
+  HostState& Unfaulted() const {
     auto state = state_.lock();
     if (!state || !state->open || state->drawingSerial != serial_) {
       throw CadError("the drawing this object belongs to is no longer open");
@@ -809,7 +815,7 @@ class HostDocumentObject final : public CadDocument {
     if (state.undoMarkDepth++ == 0) state.PushUndoGroup();
   }
   void EndUndoMark() override {
-    HostState& state = anchor_.State();
+    HostState& state = anchor_.Unfaulted();
     if (state.undoMarkDepth > 0) --state.undoMarkDepth;
   }
   void Regen(int) override { anchor_.State(); }

@@ -45,6 +45,9 @@ struct HostState {
   bool commandGroupOpen = false;
 
   std::function<void(const std::string&)> onLog;
+  // Called before every call of the object model but the closing of an undo mark: a test's
+  // stand-in for a CAD that refuses calls throws from it.
+  std::function<void()> fault;
   // The last line the program prompted without ending it: the question of the user's next
   // answer, as a CAD's command line shows it (empty once the line has ended or was asked).
   std::string pendingPrompt;

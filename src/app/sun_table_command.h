@@ -1,0 +1,16 @@
+// The sun table drawn into the drawing: on the hourly diagram's layer, in the text height of
+// every output, inserted exploded under one undo mark.
+#pragma once
+
+#include "geometry/run_outcome.h"
+
+namespace vorn {
+
+class TForm1;
+struct SunTable;
+
+// The table with its upper-left corner at (x, y); a text height that is not a number refuses
+// it before the CAD is touched.
+RunOutcome DrawSunTable(TForm1& form, const SunTable& table, double x, double y);
+
+}  // namespace vorn

@@ -1,0 +1,35 @@
+// The commands of vorn-batch, one row each (the table is in batch_run.cpp). Nothing else in the
+// tool names a command: the parser, the run and the study report all read this table.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/batch_options.h"
+#include "geometry/run_outcome.h"
+
+namespace vorn::cli {
+
+struct BatchContext;
+
+struct BatchCommand {
+  std::string_view name;        // as given on the command line
+  std::string_view sheetTitle;  // of its sheet in the study report
+  // Its results depend on the day and the times: the report's title block shows them.
+  bool usesSun = false;
+  // Its result stands where the user placed it (--at): the report shows it alone rather than
+  // over the building.
+  bool places = false;
+  // What is missing among the options this command needs, or empty.
+  std::string (*checkOptions)(const BatchOptions&) = nullptr;
+  // Runs it on the form; a refusal or failure of its own options or selections is told on
+  // standard error ("vorn-batch: NAME: ..."), the form's own through its message boxes.
+  RunOutcome (*run)(BatchContext&) = nullptr;
+};
+
+const std::vector<BatchCommand>& BatchCommands();
+// The row of that name, or nullptr.
+const BatchCommand* FindBatchCommand(std::string_view name);
+
+}  // namespace vorn::cli
