@@ -365,6 +365,7 @@ constexpr std::array kControls = {
     kSettei2.Edit("Edit44", &TForm1::Edit44, 32, 100, 64),
     kSettei2.Text("子午線", 104, 104),
     kSettei2.Edit("Edit45", &TForm1::Edit45, 142, 100, 52),
+    kSettei2.Button("Button32", &TForm1::Button32, 244, 98, 82, &TForm1::Button32Click),
     kSettei2.Group("GroupBox15", &TForm1::GroupBox15, {2, 122, 324, 42}),
     kTarget.Edit("Edit42", &TForm1::Edit42, 6, 16, 254),
     kTarget.SpeedButton("SpeedButton4", &TForm1::SpeedButton4, 264, 15, 54,

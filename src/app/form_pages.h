@@ -118,6 +118,7 @@ struct Settei2Page {
   TComboBox ComboBox2;
   TEdit Edit50, Edit51;
   TButton Button29, Button31;
+  TButton Button32;  // the shadow application set (申請図一式)
 };
 
 // Page "天空３": points placed by the sky-factor rule and their verdict.

@@ -316,6 +316,9 @@ class TForm1 : public WindowControls,
   void Button29Click();
   void Button30Click();  // the slope check
   void Button31Click();  // the buildable volume
+  // The shadow application set: the check, its line times, the hourly shadows of its period
+  // and the shape table.
+  void Button32Click();
   void ComboBox2Change();
   void Button21Click();
   void Button22Click();

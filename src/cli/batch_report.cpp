@@ -152,7 +152,7 @@ std::vector<TitleEntry> TitleBlock(const std::string& command, const BatchOption
     block.push_back({"時刻", ClockText(form.Edit2.Text) + "〜" + ClockText(form.Edit7.Text)});
     block.push_back({"間隔", StepOf(command, form, o)});
   }
-  if (command == "shadow-check" && form.LastShadowCheck) {
+  if ((command == "shadow-check" || command == "line-times") && form.LastShadowCheck) {
     const auto check = ShadowCheckTitle(*form.LastShadowCheck, form);
     block.insert(block.end(), check.begin(), check.end());
   } else if (command == "slopes" && form.LastSlopeCheck) {
@@ -242,6 +242,18 @@ void LeaveOutDrawnVerdicts(const std::string& command, const HostDocument& docum
   }
 }
 
+// The times stand on the check's lines: its boundary and lines go on the sheet with the marks,
+// whether the check drew them in the same command or before.
+void ShowCheckLines(const HostDocument& document, SheetParts& parts) {
+  const std::string layer = CheckDrawingStyle{}.layer;
+  for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
+    const auto& e = document.modelSpace[i].entity;
+    if (e.common.layer == layer && std::holds_alternative<dxf::Polyline>(e.data)) {
+      parts.added[i] = true;
+    }
+  }
+}
+
 // What the figure's colours mean: the building and the points, then the command's own lines:
 // the levels of the isochrones, the hours of the hourly diagram, or else each layer it drew on.
 std::vector<LegendEntry> Legend(const std::string& command, const HostDocument& document,
@@ -257,7 +269,7 @@ std::vector<LegendEntry> Legend(const std::string& command, const HostDocument& 
   if (const auto aci = ColourOf(scene, parts.points)) {
     legend.push_back({cad::host::SvgColour(*aci), "点（画層 " + o.pointsLayer + "）"});
   }
-  if (command == "shadow-check" && form.LastShadowCheck) {
+  if ((command == "shadow-check" || command == "line-times") && form.LastShadowCheck) {
     const auto check = ShadowCheckLegend(form.LastShadowCheck->result);
     legend.insert(legend.end(), check.begin(), check.end());
     return legend;
@@ -419,6 +431,10 @@ void AddResults(report::ReportSection& section, const std::string& command, cons
                             {report::Trimmed(line.substr(colon + 1)), false}});
     }
     section.tables.push_back(table);
+  } else if (command == "shadow-table" && !printed.empty()) {
+    section.tables.push_back(report::TableFromTabText("時刻ごとの太陽位置と各頂点の影", printed));
+  } else if (command == "line-times" && !printed.empty()) {
+    section.tables.push_back(report::TableFromTabText("測定線上の点の日影時間", printed));
   } else if (command == "sun" && !printed.empty()) {
     section.tables.push_back(report::TableFromTabText("太陽位置と日影倍率", printed));
   } else if (command == "hourly") {
@@ -491,16 +507,18 @@ BatchReport::BatchReport(const BatchOptions& options, const HostDocument& opened
 void BatchReport::BeforeCommand(const HostDocument& document) { before_ = Handles(document); }
 
 void BatchReport::AfterCommand(const std::string& command, const HostDocument& document,
-                               const TForm1& form, const std::string& printed) {
+                               const TForm1& form, const std::string& printed,
+                               const std::string& title) {
   const BatchOptions& o = options_;
   report::ReportSection section;
   const BatchCommand* row = FindBatchCommand(command);
-  section.title = row != nullptr ? std::string(row->sheetTitle) : command;
+  section.title = !title.empty() ? title : row != nullptr ? std::string(row->sheetTitle) : command;
   AddResults(section, command, form, printed);
   int ratio = 0;
   if (!o.drawing.empty()) {
     SheetParts parts = PartsOf(command, document, o, site_, before_);
     LeaveOutDrawnVerdicts(command, document, o, parts);
+    if (command == "line-times") ShowCheckLines(document, parts);
     const DrawingScene scene = cad::host::BuildDrawingScene(document);
     if (command == "sky-pick" && o.tableAt) {
       // The area table exists only as the texts the command drew on the triangles' layer, from

@@ -21,9 +21,10 @@ class BatchReport {
 
   // Call before each command, so that what it adds can be told from what was there.
   void BeforeCommand(const cad::host::HostDocument& document);
-  // `printed` is the table text the command printed (the sun table), empty for the others.
+  // `printed` is the table text the command printed (the sun table), empty for the others;
+  // `title` the sheet's title when not the command's usual one.
   void AfterCommand(const std::string& command, const cad::host::HostDocument& document,
-                    const TForm1& form, const std::string& printed);
+                    const TForm1& form, const std::string& printed, const std::string& title = {});
 
   // Findings on the sheet of the command just run, as a table of their own.
   void AddToLastSheet(report::ReportTable table);

@@ -1,5 +1,6 @@
 #include "cli/batch_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "app/settings_file.h"
+#include "app/shadow_set_command.h"
 #include "app/shell.h"
 #include "app/sky_commands.h"
 #include "app/slope_commands.h"
@@ -30,6 +32,7 @@
 #include "cli/batch_report.h"
 #include "cli/point_source.h"
 #include "compliance/check_drawing.h"
+#include "compliance/line_times.h"
 #include "compliance/relieved_boundary.h"
 #include "compliance/slopes_drawing.h"
 #include "dxf/ascii_case.h"
@@ -38,6 +41,7 @@
 #include "dxf/number_format.h"
 #include "shadows/deemed_boundary.h"
 #include "shadows/hourly_diagram.h"
+#include "shadows/shadow_shape_table.h"
 #include "shadows/sun_table.h"
 #include "vorn/version.h"
 
@@ -114,7 +118,7 @@ struct BatchContext {
   std::ostream* out = nullptr;               // the commands' own report lines
   bool measurementPointsEntered = false;     // by an earlier sky command of this run
   std::string printedTable{};                // what the last command printed as a table
-  std::string jsonReport{};                  // the shadow check's report, once it ran
+  std::string reportText{};                  // what --report writes when a command made its own
   std::optional<VolumeReport> lastVolume{};  // the volume's, once it ran
 };
 
@@ -446,7 +450,7 @@ RunOutcome RunShadowCheck(BatchContext& c) {
              << FormatGeneral(line.limitHours) << " h) " << (line.ok ? "OK" : "NG") << "\n";
     }
   }
-  c.jsonReport = ShadowCheckJson(*f.LastShadowCheck);
+  c.reportText = ShadowCheckJson(*f.LastShadowCheck);
   return RunOutcome{};
 }
 
@@ -507,7 +511,7 @@ RunOutcome RunSlopes(BatchContext& c) {
              << "\n";
     }
   }
-  c.jsonReport = SlopeCheckJson(report);
+  c.reportText = SlopeCheckJson(report);
   return RunOutcome{};
 }
 
@@ -583,7 +587,7 @@ RunOutcome RunVolume(BatchContext& c) {
            << FormatFixed(report->result.highest.y, 1) << "\n";
   }
   c.lastVolume = report;
-  c.jsonReport = VolumeJson(*report);
+  c.reportText = VolumeJson(*report);
   return RunOutcome{};
 }
 
@@ -708,6 +712,108 @@ RunOutcome RunSun(BatchContext& c) {
   return DrawSunTable(f, table, c.options.at->x, c.options.at->y);
 }
 
+// The shadow application set (申請図一式): the shape table, the times on the measurement lines,
+// and the whole set in one run.
+
+// The shape table of the picked building for the hourly run's times and plane, drawn at --at
+// on the hourly layer when given. Only shadow-table hands it to --report.
+RunOutcome MakeShapeTable(BatchContext& c, const std::string& command) {
+  TForm1& f = c.form;
+  double step = 0.0;
+  if (!f.RunCommand([&] {
+        f.ReadShadowParameters();
+        step = BoxToDouble(f.Edit11);
+      })) {
+    return NotDone(c);
+  }
+  if (const auto problem = CheckHourlyTimes(f.GB_kaisi, f.GB_owari, step)) {
+    c.err << "vorn-batch: " << command << ": " << *problem << "\n";
+    return NotDone(c);
+  }
+  const ShadowShapeTable table = MakeShadowShapeTable(f.workspace.sun, f.workspace.BuildingEdges,
+                                                      f.GB_takasa, f.GB_kaisi, f.GB_owari, step);
+  c.printedTable = ShadowShapeTableText(table);
+  if (command == "shadow-table") c.reportText = c.printedTable;
+  if (c.out != nullptr) {
+    *c.out << command << ": " << kShadowShapeTableTitle << " " << table.times.size() << " times, "
+           << table.vertices.size() << " vertices above the plane\n";
+  }
+  if (!c.options.at) return RunOutcome{};
+  return DrawShadowShapeTable(f, table, TAcadPoint{c.options.at->x, c.options.at->y, 0.0});
+}
+
+RunOutcome RunShadowTable(BatchContext& c) {
+  if (!PickBuilding(c, "shadow-table")) return NotDone(c);
+  return MakeShapeTable(c, "shadow-table");
+}
+
+// The times on both lines of the check just run, marked on the check's layer.
+RunOutcome MarkLineTimes(BatchContext& c) {
+  TForm1& f = c.form;
+  const ShadowCheckReport& check = *f.LastShadowCheck;
+  LineTimesParameters params;
+  if (const auto pitch = ParseDouble(c.options.skyPoints.pitch)) {
+    params.pitch = *pitch * kUnitsPerMetre;
+  }
+  const ExactDurations exact(f.workspace.BuildingEdges, f.workspace.sun,
+                             check.limits.planeMetres * kUnitsPerMetre, check.limits.firstHour,
+                             check.limits.lastHour);
+  const std::vector<LinePoint> points = LineTimes(exact, check.result, params);
+  c.printedTable = LineTimesText(points);
+  c.reportText = c.printedTable;
+  if (c.out != nullptr) {
+    for (const LinePoint& p : points) {
+      if (!p.longest) continue;
+      const auto onLine = std::count_if(points.begin(), points.end(), [&](const LinePoint& q) {
+        return q.lineMetres == p.lineMetres;
+      });
+      *c.out << "  " << p.lineMetres << " m line: " << onLine << " points, longest "
+             << SecondsHMS(p.seconds) << " at point " << p.number << " (" << FormatFixed(p.at.x, 1)
+             << "," << FormatFixed(p.at.y, 1) << ") " << (p.ok ? "OK" : "NG") << "\n";
+    }
+  }
+  return DrawLineTimeMarks(f, points);
+}
+
+RunOutcome RunLineTimes(BatchContext& c) {
+  const RunOutcome check = RunShadowCheck(c);
+  return check.Completed() ? MarkLineTimes(c) : check;
+}
+
+// The hourly shadows of the set: every 30 minutes over the check's period on its plane, on the
+// regulation's day. The hour boxes keep these times after the run.
+RunOutcome RunSetHourly(BatchContext& c) {
+  TForm1& f = c.form;
+  if (f.RadioGroup1.ItemIndex != 0) {
+    f.RadioGroup1.SetItemIndex(0);
+    f.RadioGroup1Click();
+  }
+  f.Edit2.Text = std::to_string(c.options.checkPeriod.first);
+  f.Edit7.Text = std::to_string(c.options.checkPeriod.second);
+  f.Edit11.Text = "0.5";
+  f.Button3Click();
+  return LastOutcome(c);
+}
+
+// One step of a command with its sheet of the report: most commands are one step; the shadow
+// application set runs the check, the line times, the hourly shadows and the shape table, each
+// on a sheet of the kind of the command named, titled as the application names it.
+struct BatchStep {
+  std::string sheet;
+  RunOutcome (*run)(BatchContext&) = nullptr;
+  std::string title;  // empty: the sheet's usual title
+};
+
+std::vector<BatchStep> StepsOf(const BatchCommand& row) {
+  if (row.name != "shadow-set") return {{std::string(row.name), row.run, ""}};
+  return {{"shadow-check", RunShadowCheck, "等時間日影図"},
+          {"line-times", MarkLineTimes, ""},
+          {"hourly", RunSetHourly, "時刻日影図"},
+          {"shadow-table", [](BatchContext& c) { return MakeShapeTable(c, "shadow-set"); }, ""}};
+}
+
+RunOutcome NotAlone(BatchContext&) { return RunOutcome::Failed("runs through its steps"); }
+
 // Standard time is a clock of a real day; the seasons are days of true solar time.
 bool StandardTimeHasADay(const IniFile& settings, std::ostream& err) {
   const bool standardTime = settings.ReadBool("Common", "hyoujunji", false);
@@ -751,6 +857,13 @@ const std::vector<BatchCommand>& BatchCommands() {
       {"shadow-check", "日影規制の検討", false, false, nullptr, RunShadowCheck},
       {"slopes", "斜線制限の検討", false, false, CheckSlopesCommand, RunSlopes},
       {"volume", "逆日影（建築可能ボリューム）", false, false, nullptr, RunVolume},
+      {"shadow-table", "日影形状算定表", true, false, nullptr, RunShadowTable},
+      {"line-times", "測定線上の主要な点の日影時間", false, false, nullptr, RunLineTimes},
+      {"shadow-set", "申請図一式", false, false,
+       [](const BatchOptions& o) {
+         return NeedsAt(o, "shadow-set needs --at X,Y for the shadow shape table");
+       },
+       NotAlone},
   };
   return kCommands;
 }
@@ -894,17 +1007,23 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err, const 
   if (hooks.beforeCommands) hooks.beforeCommands(host, form);
   bool ok = true;
   for (const std::string& command : o.commands) {
-    if (studyReport) studyReport->BeforeCommand(host.Document());
-    context.printedTable.clear();
     const BatchCommand& row = *FindBatchCommand(command);
-    ok = WentThrough(row, RunRow(row, context), err);
-    if (!ok) break;
-    if (studyReport) {
-      studyReport->AfterCommand(command, host.Document(), form, context.printedTable);
-      if (command == "volume" && context.lastVolume) {
-        studyReport->AddToLastSheet(VolumeTable(*context.lastVolume));
+    for (const BatchStep& step : StepsOf(row)) {
+      if (studyReport) studyReport->BeforeCommand(host.Document());
+      context.printedTable.clear();
+      context.lastVolume.reset();
+      BatchCommand stepRow = row;
+      stepRow.run = step.run;
+      ok = WentThrough(row, RunRow(stepRow, context), err);
+      if (!ok) break;
+      if (studyReport) {
+        studyReport->AfterCommand(step.sheet, host.Document(), form, context.printedTable,
+                                  step.title);
+        // The volume's findings go on its sheet as a table of their own.
+        if (context.lastVolume) studyReport->AddToLastSheet(VolumeTable(*context.lastVolume));
       }
     }
+    if (!ok) break;
   }
   if (o.verbose) out << host.PromptLog();
   if (!ok) return kExitCommandFailed;
@@ -922,10 +1041,10 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err, const 
   out << "drawing: " << o.output << "\n";
   if (!o.report.empty()) {
     // The shadow check's report, or the grid as its copy command puts it on the clipboard.
-    if (context.jsonReport.empty()) form.N1Click();
+    if (context.reportText.empty()) form.N1Click();
     try {
       ReplaceFileContents(Utf8Path(o.report),
-                          context.jsonReport.empty() ? shell.Clipboard() : context.jsonReport);
+                          context.reportText.empty() ? shell.Clipboard() : context.reportText);
     } catch (const DxfSaveError& e) {
       err << "vorn-batch: cannot write the report: " << OneLine(e.what()) << "\n";
       return kExitCommandFailed;

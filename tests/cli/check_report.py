@@ -15,7 +15,7 @@ page REPORT.html TITLES [CAPTION=FILE.tsv ...]
 
 print REPORT.html FOLDER TITLES PAGES CHROMIUM
     Headless Chromium prints the page to FOLDER/report.pdf and takes FOLDER/report.png: the PDF
-    has PAGES pages of A3 landscape, its text (pdftotext) holds every title, and the picture
+    has PAGES pages (PAGES+: at least that many, for tables that run on) of A3 landscape, its text (pdftotext) holds every title, and the picture
     is not blank.
 
 Prints "ok" or the problems.
@@ -292,7 +292,9 @@ def check_print(path, folder, titles, pages, chromium):
         return ["Chromium wrote no PDF or no picture"]
     info = run(["pdfinfo", pdf]).stdout
     count = re.search(r"Pages:\s+(\d+)", info)
-    if not count or int(count.group(1)) != pages:
+    at_least = pages.endswith("+")
+    wanted = int(pages.rstrip("+"))
+    if not count or (int(count.group(1)) < wanted if at_least else int(count.group(1)) != wanted):
         problems.append(f"{count.group(1) if count else '?'} pages, expected {pages}")
     size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info)
     # A3 landscape: 420 mm x 297 mm in points.
@@ -310,7 +312,7 @@ def main():
         tables = [tuple(a.split("=", 1)) for a in sys.argv[4:]]
         problems = check_page(sys.argv[2], sys.argv[3].split("|"), tables)
     else:
-        problems = check_print(sys.argv[2], sys.argv[3], sys.argv[4].split("|"), int(sys.argv[5]),
+        problems = check_print(sys.argv[2], sys.argv[3], sys.argv[4].split("|"), sys.argv[5],
                                sys.argv[6])
     print("ok" if not problems else "\n".join(problems))
 

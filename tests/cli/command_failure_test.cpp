@@ -57,6 +57,15 @@ const std::vector<CommandRun>& CommandRuns() {
         "第一種中高層住居専用地域", "--far", "400", "--road", "50000,10000,6"},
        false},
       {"volume", {"volume", "--site-layer", "敷地", "--limits", "4,2.5", "--road", "50000,9000,6"}},
+      {"shadow-table",
+       {"shadow-table", "--building-layer", "建物", "--hours", "9-15/1", "--at", "120000,90000"},
+       false},
+      {"line-times",
+       {"line-times", "--building-layer", "建物", "--site-layer", "敷地", "--limits", "4,2.5",
+        "--pitch", "10"}},
+      {"shadow-set",
+       {"shadow-set", "--building-layer", "建物", "--site-layer", "敷地", "--limits", "4,2.5",
+        "--period", "9-15", "--pitch", "10", "--at", "120000,90000"}},
   };
   return runs;
 }
@@ -169,8 +178,12 @@ TEST_F(CommandFailures, EveryCommandEndsWithStatusOneAndOneLineAndPutsTheCadRigh
       const std::size_t closing = text.rfind("vorn-batch: ");
       ASSERT_NE(closing, std::string::npos) << text;
       EXPECT_TRUE(text.ends_with(" failed; no drawing written\n")) << text;
-      EXPECT_EQ(std::count(text.begin(), text.begin() + static_cast<long>(closing), '\n'), 1)
-          << text;
+      // The check's verdict is a result, not a failure: the application set tells it before a
+      // later part of the set fails.
+      const std::string told = text.substr(0, closing);
+      const auto verdicts = static_cast<long>(run.command == "shadow-set" &&
+                                              told.find("日影規制 : ") != std::string::npos);
+      EXPECT_EQ(std::count(told.begin(), told.end(), '\n') - verdicts, 1) << text;
       EXPECT_TRUE(left.seen);
       EXPECT_FALSE(left.undoMarkOpen);
       EXPECT_FALSE(left.stopButtonEnabled);
