@@ -103,14 +103,35 @@ void TForm1::DrawToujikan5A() {
   ProgressBar1.Position = 0;
 }
 
+namespace {
+
+// Everything besides the level and the step that moves the isochrones' range: the times, the
+// plane, the sun's day and place. A read-out worked out for other boxes is not the run's.
+std::string RangeInputs(const TForm1& f) {
+  std::string key;
+  for (const TEdit* box : {&f.Edit2, &f.Edit7, &f.Edit4, &f.Edit12, &f.Edit3, &f.Edit5, &f.Edit23,
+                           &f.Edit43, &f.Edit44, &f.Edit45}) {
+    key += box->Text + '\n';
+  }
+  key += std::to_string(f.RadioGroup1.ItemIndex) + (f.CheckBox13.Checked ? "+" : "-");
+  return key;
+}
+
+}  // namespace
+
 void TForm1::CheckListBox1Click() {
   if (!Button6.Enabled) return;
   const int first = FirstTickedLevel(CheckListBox1.Checked);
-  if (first == GB_toujiidx && RadioGroup5.ItemIndex == GB_hyoukaidx) return;
+  const std::string inputs = RangeInputs(*this);
+  if (first == GB_toujiidx && RadioGroup5.ItemIndex == GB_hyoukaidx &&
+      inputs == meshReadoutInputs_) {
+    return;
+  }
   Label22.Caption.clear();
   Label2.Caption.clear();
   GB_toujiidx = first;
   GB_hyoukaidx = RadioGroup5.ItemIndex;
+  meshReadoutInputs_ = inputs;
   if (!RunCommand([&] { ReadShadowParameters(); })) return;
   FormRunMonitor monitor(*this);
   const std::optional<ToujiRange> range =

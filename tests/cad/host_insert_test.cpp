@@ -164,7 +164,7 @@ TEST_P(InsertPromptOrderTest, AnswersAreTakenInTheDocumentedOrder) {
   const auto& model = host.Document().modelSpace;
   if (!c.placed) {
     EXPECT_TRUE(model.empty()) << host.PromptLog();
-    EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("*Cancel*"));
+    EXPECT_THAT(host.PromptLog(), ::testing::HasSubstr("*キャンセル*"));
     return;
   }
   ASSERT_FALSE(model.empty()) << host.PromptLog();
