@@ -74,8 +74,11 @@ SlopeCheckReport MakeReport(const SlopeRequest& request, const std::vector<TAcad
   SlopeCheckResult result = CheckSlopes(envelope, edges);
   std::vector<SlopeProbe> probes;
   for (const TAcadPoint& p : request.probes) probes.push_back(ProbeAt(envelope, p, kUnitsPerMetre));
-  return SlopeCheckReport{std::move(envelope), std::move(result), std::move(probes),
-                          kUnitsPerMetre};
+  std::vector<ConformingBuilding> conforming = MakeConformingBuildings(envelope);
+  std::vector<SlopeSkyCheck> sky =
+      CompareSkyFactors(conforming, edges, request.conditions.trueNorthDegrees, request.skyMargin);
+  return SlopeCheckReport{std::move(envelope), std::move(result),     std::move(probes),
+                          kUnitsPerMetre,      std::move(conforming), std::move(sky)};
 }
 
 }  // namespace
@@ -144,6 +147,9 @@ void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
       cad::EnsureLayer(*session.application, style.layer);
       for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
         cad::EnsureLayer(*session.application, OverreachLayer(kind));
+      }
+      for (const std::string& layer : ConformingLayers(report)) {
+        cad::EnsureLayer(*session.application, layer);
       }
       // Inside the undo mark, so that one undo takes the whole check away.
       cad::SaveAndInsertDiagram(

@@ -373,7 +373,7 @@ bool RunBoundary(BatchContext& c) {
   c.err << "vorn-batch: boundary: "
         << (boundary.result == BoundaryResult::kTraceFailed
                 ? "the site's outline could not be traced"
-                        : "the site holds fewer than three segments")
+                : "the site holds fewer than three segments")
         << "\n";
   return false;
 }
@@ -451,6 +451,7 @@ bool RunSlopes(BatchContext& c) {
     request.roads.push_back({road.widthMetres, road.beyondMetres.value_or(0.0)});
   }
   for (const TAcadPointXY& p : s.probes) request.probes.push_back({p.x, p.y, 0.0});
+  request.skyMargin = ParseDouble(o.margin).value_or(0.0);
   c.user.SelectHandles(*site);
   for (const BatchOptions::Road& road : o.roads) {
     c.user.Point({road.nearSide.x, road.nearSide.y, 0.0});
