@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -92,7 +93,7 @@ SlopeEnvelope Envelope(const char* zone, double far, std::vector<TAcadPoint> bou
 const ConformingBuilding& BuildingOf(const std::vector<ConformingBuilding>& all, SlopeKind kind) {
   const auto it = std::find_if(all.begin(), all.end(),
                                [&](const ConformingBuilding& b) { return b.slope == kind; });
-  EXPECT_NE(it, all.end());
+  if (it == all.end()) throw std::runtime_error(std::string("no ") + SlopeKindName(kind));
   return *it;
 }
 
@@ -348,7 +349,6 @@ TEST(ClipToRange, BoxAcrossTheRangeIsTheBoxCut) {
     }
   }
   // From the left, the sky factor of the cut box is the cut box's exactly bracketed.
-  SlopeEnvelope e = Envelope("第一種中高層住居専用地域", 200, range, {{0, 6.0}}, {});
   ConformingBuilding b{SlopeKind::kRoad, "", range, Box(0, 1, 0, 1, 0.5), {{"P", {20, 5, 0}}}};
   const auto checks = CompareSkyFactors({b}, Box(5, 15, 2, 8, 6), 90.0, 0.0);
   const auto& row = checks.at(0).verdict.rows.at(0);
