@@ -90,6 +90,10 @@ std::string SlopeVerdictMessage(const SlopeCheckReport& report) {
     if (!check.region.empty()) text += "（" + check.region + "）";
     text += check.fits ? std::string(" ") + kVerdictOk
                        : std::string(" 超過 ") + FormatFixed(check.overreach, 2) + "m";
+    const SlopeSkyCheck* sky = SkyCheckOf(report, check);
+    if (!check.fits && sky != nullptr) {
+      text += std::string(" 天空率 ") + (sky->verdict.ok ? kVerdictOk : kVerdictNg);
+    }
   }
   if (!report.result.absoluteFits) {
     text += "\r\n絶対高さ 超過 " + FormatFixed(report.result.absoluteOverreach, 2) + "m";
