@@ -72,8 +72,11 @@ SlopeCheckReport MakeReport(const SlopeRequest& request, const std::vector<TAcad
   SlopeCheckResult result = CheckSlopes(envelope, edges);
   std::vector<SlopeProbe> probes;
   for (const TAcadPoint& p : request.probes) probes.push_back(ProbeAt(envelope, p, kUnitsPerMetre));
-  return SlopeCheckReport{std::move(envelope), std::move(result), std::move(probes),
-                          kUnitsPerMetre};
+  std::vector<ConformingBuilding> conforming = MakeConformingBuildings(envelope);
+  std::vector<SlopeSkyCheck> sky =
+      CompareSkyFactors(conforming, edges, request.conditions.trueNorthDegrees, request.skyMargin);
+  return SlopeCheckReport{std::move(envelope), std::move(result),     std::move(probes),
+                          kUnitsPerMetre,      std::move(conforming), std::move(sky)};
 }
 
 }  // namespace
@@ -85,6 +88,10 @@ std::string SlopeVerdictMessage(const SlopeCheckReport& report) {
     if (!check.region.empty()) text += "（" + check.region + "）";
     text += check.fits ? std::string(" ") + kVerdictOk
                        : std::string(" 超過 ") + FormatFixed(check.overreach, 2) + "m";
+    const SlopeSkyCheck* sky = SkyCheckOf(report, check);
+    if (!check.fits && sky != nullptr) {
+      text += std::string(" 天空率 ") + (sky->verdict.ok ? kVerdictOk : kVerdictNg);
+    }
   }
   if (!report.result.absoluteFits) {
     text += "\r\n絶対高さ 超過 " + FormatFixed(report.result.absoluteOverreach, 2) + "m";
@@ -137,6 +144,9 @@ void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
     cad::EnsureLayer(session.application(), style.layer);
     for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
       cad::EnsureLayer(session.application(), OverreachLayer(kind));
+    }
+    for (const std::string& layer : ConformingLayers(report)) {
+      cad::EnsureLayer(session.application(), layer);
     }
     // Inside the undo mark, so that one undo takes the whole check away.
     session.SaveAndInsert(dxf, cad::Insertion(cad::InsertionForm::kExplodedAtOrigin, "0", "0", "0",

@@ -25,6 +25,7 @@ struct SlopeRequest {
   std::vector<Road> roads;         // in the order their sides are picked
   std::vector<TAcadPoint> probes;  // drawing units: the limits reported there
   double textHeight = 300.0;       // drawing units
+  double skyMargin = 0.0;          // points the planned sky factor must lead by
 };
 
 inline constexpr const char* kSlopeLayer = "VORN_SHASEN";

@@ -241,7 +241,11 @@ std::string CheckSkyPointOptions(const BatchOptions& o) {
   if (!o.conformingLayer.empty() && o.buildingLayers.empty() && o.buildingHandles.empty()) {
     return "--conforming-layer needs the planned building named by --building-layer";
   }
-  if ((!o.verdictFile.empty() || !o.margin.empty()) && o.conformingLayer.empty()) {
+  if (!o.verdictFile.empty() && o.conformingLayer.empty()) {
+    return "--verdict and --margin compare with the building of --conforming-layer";
+  }
+  // slopes makes its own conforming buildings.
+  if (!o.margin.empty() && o.conformingLayer.empty() && !Runs(o, "slopes")) {
     return "--verdict and --margin compare with the building of --conforming-layer";
   }
   return {};
@@ -743,7 +747,8 @@ std::string UsageText() {
          "                          1 m / 2 m (the line 4 m / 8 m due north of it)\n"
          "  --prefix TEXT           sky-points: the names' prefix (default A)\n"
          "  --conforming-layer NAME sky: the conforming building is every entity on the layer\n"
-         "  --margin POINTS         sky: the lead the planned sky factor needs (default 0)\n"
+         "  --margin POINTS         sky, slopes: the lead the planned sky factor needs\n"
+         "                          (default 0)\n"
          "  --verdict FILE.json     sky: write the verdict: {\"verdict\": \"OK\"|\"NG\",\n"
          "                          \"margin\", \"closest\", \"points\": [{\"name\", \"x\",\n"
          "                          \"y\", \"plane_m\", \"planned\", \"conforming\",\n"

@@ -484,6 +484,7 @@ RunOutcome RunSlopes(BatchContext& c) {
     request.roads.push_back({road.widthMetres, road.beyondMetres.value_or(0.0)});
   }
   for (const TAcadPointXY& p : s.probes) request.probes.push_back({p.x, p.y, 0.0});
+  request.skyMargin = ParseDouble(o.margin).value_or(0.0);
   c.user.SelectHandles(*site);
   for (const BatchOptions::Road& road : o.roads) {
     c.user.Point({road.nearSide.x, road.nearSide.y, 0.0});

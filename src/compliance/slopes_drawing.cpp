@@ -50,6 +50,17 @@ std::string CheckVerdictLine(const SlopeCheck& check, double unitsPerMetre) {
          Metres(check.worstLimit);
 }
 
+// "天空率 適合 近接点 D3 計画 83.125% 適合建物 81.560%".
+std::string SkyLine(const SlopeSkyCheck& sky) {
+  std::string line = std::string("天空率 ") + (sky.verdict.ok ? kVerdictOk : kVerdictNg);
+  if (sky.verdict.closest < 0) return line;
+  const SkyVerdictPoint& p = sky.verdict.rows[static_cast<std::size_t>(sky.verdict.closest)].point;
+  line += " 近接点 " + p.name;
+  if (p.planned) line += " 計画 " + FormatFixed(*p.planned, 3) + "%";
+  if (p.conforming) line += " 適合建物 " + FormatFixed(*p.conforming, 3) + "%";
+  return line;
+}
+
 void AppendText(DxfDocument& doc, const std::string& layer, const TAcadPoint& at, double height,
                 const std::string& text, std::optional<int> colour = std::nullopt) {
   DxfText t;
@@ -155,7 +166,8 @@ std::vector<std::string> SlopeSummaryLines(const SlopeCheckReport& report, Slope
   for (const SlopeCheck& check : report.result.checks) {
     if (check.slope != kind) continue;
     lines.push_back(CheckVerdictLine(check, units));
-    fits = fits && check.fits;
+    if (const SlopeSkyCheck* sky = SkyCheckOf(report, check)) lines.push_back(SkyLine(*sky));
+    fits = fits && SlopeMet(report, check);
   }
   lines.push_back(std::string("判定 ") + (fits ? kVerdictOk : kVerdictNg));
   return lines;
@@ -177,7 +189,98 @@ std::vector<std::string> AbsoluteHeightLines(const SlopeCheckReport& report) {
 }
 
 std::string SlopeVerdict(const SlopeCheckReport& report) {
-  return report.result.fits ? kVerdictOk : kVerdictNg;
+  bool met = report.result.absoluteFits;
+  for (const SlopeCheck& check : report.result.checks) met = met && SlopeMet(report, check);
+  return met ? kVerdictOk : kVerdictNg;
+}
+
+const SlopeSkyCheck* SkyCheckOf(const SlopeCheckReport& report, const SlopeCheck& check) {
+  for (const SlopeSkyCheck& sky : report.sky) {
+    if (sky.slope == check.slope && sky.region == check.region) return &sky;
+  }
+  return nullptr;
+}
+
+bool SlopeMet(const SlopeCheckReport& report, const SlopeCheck& check) {
+  if (check.fits) return true;
+  const SlopeSkyCheck* sky = SkyCheckOf(report, check);
+  return sky != nullptr && sky->verdict.ok;
+}
+
+std::string ConformingLayer(SlopeKind kind, std::size_t region, std::size_t regions) {
+  std::string layer = OverreachLayer(kind);
+  layer.replace(0, std::string("VORN_SHASEN").size(), "VORN_TEKIGOU");
+  if (regions > 1) layer += std::to_string(region + 1);
+  return layer;
+}
+
+namespace {
+
+// Each conforming building's layer, in the order of report.conforming.
+std::vector<std::string> LayersInOrder(const SlopeCheckReport& report) {
+  std::vector<std::string> layers;
+  for (std::size_t i = 0; i < report.conforming.size(); ++i) {
+    const SlopeKind kind = report.conforming[i].slope;
+    std::size_t index = 0, count = 0;
+    for (std::size_t j = 0; j < report.conforming.size(); ++j) {
+      if (report.conforming[j].slope != kind) continue;
+      if (j < i) ++index;
+      ++count;
+    }
+    layers.push_back(ConformingLayer(kind, index, count));
+  }
+  return layers;
+}
+
+// The conforming buildings as 3D lines and their points as circle-and-name marks.
+void AppendConformingBuildings(DxfDocument& doc, const SlopeCheckReport& report,
+                               const SlopeDrawingStyle& style) {
+  const double u = style.unitsPerMetre;
+  const double h = style.textHeight;
+  const std::vector<std::string> layers = LayersInOrder(report);
+  for (std::size_t i = 0; i < report.conforming.size(); ++i) {
+    const ConformingBuilding& b = report.conforming[i];
+    const auto toDrawing = [u](const TAcadPoint& p) {
+      return TAcadPoint{p.x * u, p.y * u, p.z * u};
+    };
+    // In 3D, so that the building pick reads the building back.
+    for (const SlopeEdge& e : b.edges) {
+      AddDxfLine(doc, DxfLine{layers[i], toDrawing(e.a), toDrawing(e.b), {}});
+    }
+    for (const SkyCalculationPoint& p : b.points) {
+      const TAcadPoint at{p.at.x * u, p.at.y * u, 0.0};
+      AddDxfCircle(doc, layers[i], at, h / 3.0);
+      AppendText(doc, layers[i], {at.x + h / 2.0, at.y + h / 2.0, 0.0}, h * 0.6, p.name);
+    }
+  }
+}
+
+std::string PointsJson(const SlopeCheckReport& report, const SlopeSkyCheck* sky) {
+  if (sky == nullptr) return "[]";
+  std::string json = "[";
+  for (std::size_t i = 0; i < sky->verdict.rows.size(); ++i) {
+    const SkyVerdictRow& r = sky->verdict.rows[i];
+    if (i > 0) json += ", ";
+    json += "{\"name\": " + JsonString(r.point.name) +
+            ", \"x\": " + FormatGeneral(r.point.x * report.unitsPerMetre) +
+            ", \"y\": " + FormatGeneral(r.point.y * report.unitsPerMetre) +
+            ", \"z_m\": " + FormatGeneral(r.point.planeMetres) +
+            ", \"planned\": " + JsonNumber(r.point.planned) +
+            ", \"conforming\": " + JsonNumber(r.point.conforming) +
+            ", \"verdict\": " + JsonString(r.ok ? kVerdictOk : kVerdictNg) + "}";
+  }
+  return json + "]";
+}
+
+std::string ClosestJson(const SlopeSkyCheck* sky) {
+  if (sky == nullptr || sky->verdict.closest < 0) return "null";
+  return JsonString(sky->verdict.rows[static_cast<std::size_t>(sky->verdict.closest)].point.name);
+}
+
+}  // namespace
+
+std::vector<std::string> ConformingLayers(const SlopeCheckReport& report) {
+  return LayersInOrder(report);
 }
 
 void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
@@ -217,6 +320,7 @@ void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
       AppendText(doc, layer, at, h * 0.6, text, colour);
     }
   }
+  AppendConformingBuildings(doc, report, style);
   // The text blocks to the right of the site, one below the other.
   double xmax = -std::numeric_limits<double>::infinity(), ymax = xmax;
   for (const TAcadPoint& v : report.envelope.Site().boundary) {
@@ -260,8 +364,9 @@ std::string SlopeCheckJson(const SlopeCheckReport& report) {
     json += "{\"slope\": " + JsonString(SlopeKindName(c.slope)) +
             ", \"region\": " + JsonString(c.region) + ", \"fits\": " + (c.fits ? "true" : "false") +
             ", \"overreach_m\": " + FormatFixed(c.overreach, 3) +
-            ", \"verdict\": " + JsonString(c.fits ? kVerdictOk : kVerdictNg) +
-            ", \"closest\": null, \"points\": []}";
+            ", \"verdict\": " + JsonString(SlopeMet(report, c) ? kVerdictOk : kVerdictNg) +
+            ", \"closest\": " + ClosestJson(SkyCheckOf(report, c)) +
+            ", \"points\": " + PointsJson(report, SkyCheckOf(report, c)) + "}";
   }
   json += "]}\n";
   return json;

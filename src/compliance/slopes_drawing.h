@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compliance/conforming_buildings.h"
 #include "compliance/slopes.h"
 #include "dxf/dxf_document.h"
 
@@ -24,8 +25,20 @@ struct SlopeCheckReport {
   SlopeEnvelope envelope;
   SlopeCheckResult result;
   std::vector<SlopeProbe> probes;
-  double unitsPerMetre = 1000.0;  // of the drawing
+  double unitsPerMetre = 1000.0;               // of the drawing
+  std::vector<ConformingBuilding> conforming;  // one per slope that has one
+  std::vector<SlopeSkyCheck> sky;              // their sky factors against the planned building
 };
+
+// The sky-factor comparison of a check's slope and region, or nothing.
+const SlopeSkyCheck* SkyCheckOf(const SlopeCheckReport& report, const SlopeCheck& check);
+// A slope is met when the planned building fits it or passes the sky-factor comparison.
+bool SlopeMet(const SlopeCheckReport& report, const SlopeCheck& check);
+
+// The layer of a slope's conforming building and its calculation points: "VORN_TEKIGOU_DOURO",
+// "_RINCHI", "_KITA", with the region's number appended where the slope has several.
+std::string ConformingLayer(SlopeKind kind, std::size_t region, std::size_t regions);
+std::vector<std::string> ConformingLayers(const SlopeCheckReport& report);
 
 // The limits at a point given in drawing units.
 SlopeProbe ProbeAt(const SlopeEnvelope& envelope, const TAcadPoint& at, double unitsPerMetre);
@@ -53,13 +66,14 @@ std::vector<std::string> AbsoluteHeightLines(const SlopeCheckReport& report);
 void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
                       const SlopeDrawingStyle& style);
 
-// "適合" when every slope's check fits and the absolute height holds, else "不適合".
+// "適合" when every slope is met and the absolute height holds, else "不適合".
 std::string SlopeVerdict(const SlopeCheckReport& report);
 
 // The batch tool's report:
 // {"zone", "far_percent", "far_applied_percent", "verdict", "probes": [{"x", "y", "road_m",
 //  "adjacent_m", "north_m", "absolute_m", "limit_m"}], "checks": [{"slope", "region", "fits",
-//  "overreach_m", "verdict", "closest", "points": []}]}
+//  "overreach_m", "verdict", "closest", "points": [{"name", "x", "y", "z_m", "planned",
+//  "conforming", "verdict"}]}]}; x and y in drawing units, the sky factors rounded as printed.
 std::string SlopeCheckJson(const SlopeCheckReport& report);
 
 }  // namespace vorn

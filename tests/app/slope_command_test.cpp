@@ -43,6 +43,7 @@ class SlopeCommand : public SampleSiteFormTest {
 
 TEST_F(SlopeCommand, DrawsTheCheckInOneUndoAndTellsTheVerdict) {
   // 第一種中高層 on a 6 m road: 240 %, 25 m; the 40 m tower 10 m in, the wall 8 m: 1.25 × 24.
+  // The conforming buildings go into the same undo step.
   cad.user.SelectLayer("敷地");
   cad.user.Point({50000, 9000, 0});
   RunSlopeCheck(*form, Request("第一種中高層住居専用地域", 300, 6));
@@ -53,7 +54,12 @@ TEST_F(SlopeCommand, DrawsTheCheckInOneUndoAndTellsTheVerdict) {
   EXPECT_NE(cad.host.PromptLog().find("前面道路に面する敷地境界線を指示（幅員 6m） : "),
             std::string::npos);
   ASSERT_EQ(shell.messages.size(), 1u);
-  EXPECT_EQ(shell.messages[0].text.rfind("斜線制限 : 不適合", 0), 0u) << shell.messages[0].text;
+  // The tower breaks the road slope but passes by the sky factors of the conforming building.
+  EXPECT_EQ(shell.messages[0].text.rfind("斜線制限 : 適合", 0), 0u) << shell.messages[0].text;
+  EXPECT_NE(shell.messages[0].text.find("道路斜線 超過 10.00m 天空率 適合"), std::string::npos)
+      << shell.messages[0].text;
+  EXPECT_GT(Count("VORN_TEKIGOU_DOURO"), 0);
+  EXPECT_GT(Count("VORN_TEKIGOU_RINCHI"), 0);
   EXPECT_GT(Count("VORN_SHASEN"), 0);
   EXPECT_GT(Count("VORN_SHASEN_DOURO"), 0);
   EXPECT_EQ(Count("VORN_SHASEN_KITA"), 0);  // the north slope fits

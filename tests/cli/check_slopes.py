@@ -1,11 +1,13 @@
 """Independent check of what vorn-batch slopes wrote.
 
-usage: check_slopes.py RESULT.dxf REPORT.json SLOPES ROAD_LINE_Y
+usage: check_slopes.py RESULT.dxf REPORT.json SLOPES ROAD_LINE_Y [MARGIN]
 
 Reads the drawing with ezdxf and audits it (no errors allowed). The report must hold exactly
 the keys of the slope check's JSON, in their order, with a check for every slope of SLOPES
-(comma-separated, e.g. road,adjacent,north), each with an empty points list and a null
-closest. Every failing check must have its overreach marked on its layer with a "+N.NNm" text
+(comma-separated, e.g. road,adjacent,north); each point's verdict follows its sky factors and
+MARGIN, the closest is one of the points, a check is met when it fits or every point passes, and
+a slope with points has its conforming building (sloped or vertical edges) and a circle and name
+per point on its VORN_TEKIGOU layer. Every failing check must have its overreach marked on its layer with a "+N.NNm" text
 of its overreach, a fitting one nothing there; the verdict drawn per slope must follow the
 report; a 適用距離 line of colour 3 on VORN_SHASEN must run at y = ROAD_LINE_Y. Prints "ok" or
 the problems found.
@@ -18,8 +20,12 @@ import ezdxf
 TOP_KEYS = ["zone", "far_percent", "far_applied_percent", "verdict", "probes", "checks"]
 PROBE_KEYS = ["x", "y", "road_m", "adjacent_m", "north_m", "absolute_m", "limit_m"]
 CHECK_KEYS = ["slope", "region", "fits", "overreach_m", "verdict", "closest", "points"]
+POINT_KEYS = ["name", "x", "y", "z_m", "planned", "conforming", "verdict"]
+MARGIN = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
 LAYERS = {"road": "VORN_SHASEN_DOURO", "adjacent": "VORN_SHASEN_RINCHI",
           "north": "VORN_SHASEN_KITA"}
+TEKIGOU = {"road": "VORN_TEKIGOU_DOURO", "adjacent": "VORN_TEKIGOU_RINCHI",
+           "north": "VORN_TEKIGOU_KITA"}
 CAPTIONS = {"road": "道路斜線", "adjacent": "隣地斜線", "north": "北側斜線"}
 
 
@@ -43,15 +49,27 @@ def main():
     for check in checks:
         if list(check) != CHECK_KEYS:
             problems.append("check keys " + repr(list(check)))
-        if check["points"] != [] or check["closest"] is not None:
-            problems.append("points or closest filled")
-        if check["fits"] != (check["verdict"] == "適合") or check["fits"] != (
-                check["overreach_m"] == 0):
-            problems.append("check verdict does not follow its overreach")
+        points = check["points"]
+        for point in points:
+            if list(point) != POINT_KEYS:
+                problems.append("point keys " + repr(list(point)))
+            ok = (point["planned"] is not None and point["conforming"] is not None
+                  and point["planned"] >= point["conforming"] + MARGIN - 1e-9)
+            if (point["verdict"] == "適合") != ok:
+                problems.append("point %s: verdict %s" % (point["name"], point["verdict"]))
+        if points and check["closest"] not in [p["name"] for p in points]:
+            problems.append("closest %r is no point" % check["closest"])
+        if not points and check["closest"] is not None:
+            problems.append("closest without points")
+        by_sky = bool(points) and all(p["verdict"] == "適合" for p in points)
+        if check["fits"] != (check["overreach_m"] == 0):
+            problems.append("fits does not follow the overreach")
+        if (check["verdict"] == "適合") != (check["fits"] or by_sky):
+            problems.append("check verdict follows neither the overreach nor the sky factors")
     if sorted({c["slope"] for c in checks}) != sorted(slopes.split(",")):
         problems.append("slopes checked " + repr([c["slope"] for c in checks]))
-    all_fit = all(c["fits"] for c in checks)
-    if report["verdict"] == "適合" and not all_fit:
+    all_met = all(c["verdict"] == "適合" for c in checks)
+    if report["verdict"] == "適合" and not all_met:
         problems.append("overall verdict 適合 with a failing check")
 
     msp = doc.modelspace()
@@ -67,7 +85,7 @@ def main():
             if "+%.2fm" % c["overreach_m"] not in labels:
                 problems.append("%s: no label of the overreach %.2f" % (slope, c["overreach_m"]))
         if mine:
-            verdict = "判定 " + ("適合" if all(c["fits"] for c in mine) else "不適合")
+            verdict = "判定 " + ("適合" if all(c["verdict"] == "適合" for c in mine) else "不適合")
             block = [t for t in texts if t.startswith(CAPTIONS[slope])]
             if not block:
                 problems.append("%s: no text block" % slope)
@@ -75,6 +93,18 @@ def main():
             following = [t for t in texts[start:] if t.startswith("判定 ")]
             if not following or following[0] != verdict:
                 problems.append("%s: drawn verdict %r" % (slope, following[:1]))
+    for slope, layer in TEKIGOU.items():
+        mine = [c for c in checks if c["slope"] == slope and c["points"]]
+        if not mine:
+            continue
+        edges = msp.query('LINE[layer=="%s"]' % layer)
+        if not any(abs(e.dxf.start.z - e.dxf.end.z) > 1 for e in edges):
+            problems.append("%s: no sloped or vertical edges of its conforming building" % slope)
+        names = {t.dxf.text for t in msp.query('TEXT[layer=="%s"]' % layer)}
+        circles = msp.query('CIRCLE[layer=="%s"]' % layer)
+        for c in mine:
+            if {p["name"] for p in c["points"]} - names or len(circles) < len(c["points"]):
+                problems.append("%s: the points are not all marked" % slope)
     lines = [e for e in msp.query('LINE[layer=="VORN_SHASEN"]') if e.dxf.color == 3]
     if not any(abs(e.dxf.start.y - float(line_y)) < 1 and abs(e.dxf.end.y - float(line_y)) < 1
                for e in lines):

@@ -145,6 +145,67 @@ TEST_F(SlopesBatch, ACommercialSiteWhereEverySlopeFitsAndALowRiseOneOverItsAbsol
   EXPECT_NE(Slurp(low).find("\"verdict\": \"不適合\""), std::string::npos);
 }
 
+// The tower breaks the road slope of a 6 m road (一中高, 400 % capped to 240 %: 25 m, 1.25):
+// its front 10 m in, 8 m behind the road, 40 m high against 1.25 × (10 + 6 + 8) = 30 m. The sky
+// factors of the road's conforming building pass it; a margin above the least lead fails it at
+// the 近接点.
+TEST_F(SlopesBatch, TheTowerBreaksTheRoadSlopeYetPassesBySkyFactorUnlessTheMarginIsTooHigh) {
+  const auto run = [&](const std::string& name, const std::string& margin) {
+    std::vector<std::string> args = {Sample(),
+                                     "slopes",
+                                     "--building-layer",
+                                     "建物",
+                                     "--site-layer",
+                                     "敷地",
+                                     "--zone",
+                                     "第一種中高層住居専用地域",
+                                     "--far",
+                                     "400",
+                                     "--road",
+                                     "50000,10000,6",
+                                     "--report",
+                                     At(name + ".json"),
+                                     "-o",
+                                     At(name + ".dxf")};
+    if (!margin.empty()) args.insert(args.end(), {"--margin", margin});
+    return Run(args);
+  };
+  ASSERT_EQ(run("pass", ""), kExitSuccess) << err.str();
+  const std::string json = Slurp(At("pass.json"));
+  EXPECT_NE(json.find("{\"slope\": \"road\", \"region\": \"\", \"fits\": false, "
+                      "\"overreach_m\": 10.000, \"verdict\": \"適合\", \"closest\": \"D"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"verdict\": \"適合\", \"probes\""), std::string::npos) << json;
+  // The road points: 6 m beyond the road side y = 10 m, the 80 m frontage in ceil(80/3) = 27
+  // intervals; the first one at the frontage's west end at the road centre's height.
+  EXPECT_NE(json.find("\"points\": [{\"name\": \"D1\", \"x\": 10000, \"y\": 4000, "
+                      "\"z_m\": 0, \"planned\": "),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"name\": \"D28\", \"x\": 90000, \"y\": 4000"), std::string::npos);
+  EXPECT_EQ(json.find("\"name\": \"D29\""), std::string::npos);
+
+  ASSERT_EQ(run("fail", "10.5"), kExitSuccess) << err.str();
+  const std::string failed = Slurp(At("fail.json"));
+  EXPECT_NE(failed.find("\"fits\": false, \"overreach_m\": 10.000, \"verdict\": \"不適合\""),
+            std::string::npos)
+      << failed;
+  EXPECT_NE(failed.find("{\"zone\": \"第一種中高層住居専用地域\", \"far_percent\": 400, "
+                        "\"far_applied_percent\": 240, \"verdict\": \"不適合\""),
+            std::string::npos);
+  VORN_SKIP_WITHOUT_PYTHON();
+  // 25 − 6 − 8 = 11 m in: y = 21 m.
+  EXPECT_EQ(testing::RunCheck("cli/check_slopes.py",
+                              At("pass.dxf") + " " + At("pass.json") + " road,adjacent,north 21000")
+                .output,
+            "ok\n");
+  EXPECT_EQ(testing::RunCheck("cli/check_slopes.py", At("fail.dxf") + " " + At("fail.json") +
+                                                         " road,adjacent,north 21000 10.5")
+                .output,
+            "ok\n");
+}
+
 TEST_F(SlopesBatch, RefusesWhatTheArticlesOrTheCommandCannotUse) {
   const std::string output = At("refused.dxf");
   const std::vector<std::string> base = {
