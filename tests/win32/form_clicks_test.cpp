@@ -339,7 +339,7 @@ TEST_F(Win32Clicks, SettingsPageChoosesTheTargetCadInItsDialog) {
 
   // The list's two columns line up: every ProgID starts at the same place, past every name.
   EXPECT_TRUE(shownTargetList.usesTabStops) << "a tab would show as a box";
-  ASSERT_EQ(shownTargetList.progIdStarts.size(), 7u);
+  ASSERT_EQ(shownTargetList.progIdStarts.size(), 8u);  // the shipped list, GstarCAD twice
   const int start = shownTargetList.progIdStarts.front();
   for (size_t i = 0; i < shownTargetList.progIdStarts.size(); ++i) {
     EXPECT_EQ(shownTargetList.progIdStarts[i], start) << i;

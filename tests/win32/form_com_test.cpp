@@ -45,9 +45,9 @@ TEST(Win32WithoutCad, CommandsDoNothingWhenNoCadOfTheKindRuns) {
   }
   shell.SetMainWindow(window->Handle(), [&window] { window->Refresh(); });
   window->Show();
-  // The pick asks the CAD first and, with none, leaves everything as it was.
+  // The pick asks the CAD first and, with none, says so once and leaves everything as it was.
   SendMessageW(window->Control("Button2"), BM_CLICK, 0, 0);
-  EXPECT_EQ(shell.messages, std::vector<std::string>{});
+  EXPECT_EQ(shell.messages, std::vector<std::string>{"Vorn2023: 有効な CAD が見つかりません．"});
   EXPECT_TRUE(form.workspace.BuildingEdges.empty());
   EXPECT_FALSE(form.Button3.Enabled);
   EXPECT_FALSE(IsWindowEnabled(window->Control("Button3")));
