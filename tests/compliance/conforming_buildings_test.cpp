@@ -320,7 +320,8 @@ TEST(CalculationPoints, NorthLineFollowsTwoNorthFacingSidesDueNorth) {
       {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {10, 25, 0}, {0, 20, 0}};
   const SlopeEnvelope e =
       Envelope("第一種低層住居専用地域", 100, site, {{0, 6.0}}, Box(2, 18, 2, 18, 7));
-  const ConformingBuilding& north = BuildingOf(MakeConformingBuildings(e), SlopeKind::kNorth);
+  const std::vector<ConformingBuilding> buildings = MakeConformingBuildings(e);
+  const ConformingBuilding& north = BuildingOf(buildings, SlopeKind::kNorth);
   // Each side's length √125 ≈ 11.18 → 12 intervals; the shared end once.
   ASSERT_EQ(north.points.size(), 25u);
   const double n = 12;
