@@ -11,6 +11,7 @@
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
+#include "app/shadow_check_boxes.h"
 #include "app/shell.h"
 #include "app/site_selection.h"
 #include "cad/cad_operations.h"
@@ -68,6 +69,33 @@ std::string VerdictMessage(const ShadowCheckResult& result) {
 
 }  // namespace
 
+ShadowCheckBoxes ReadShadowCheckBoxes(const TForm1& form) {
+  ShadowCheckBoxes boxes;
+  const int item = form.ComboBox2.ItemIndex;
+  const int classes = static_cast<int>(ShadowZoneTable().size());
+  if (item >= 0 && item < 2 * classes) {
+    const ShadowZoneClass& zone = ShadowZoneTable()[static_cast<std::size_t>(item % classes)];
+    boxes.limits = LimitsOf(zone, item >= classes);
+    boxes.zone = form.ComboBox2.Items[static_cast<std::size_t>(item)];
+    boxes.zoneRow = zone.row;
+  } else {
+    boxes.limits.planeMetres = form.GB_takasa / kUnitsPerMetre;
+    boxes.limits.firstHour = form.GB_kaisi;
+    boxes.limits.lastHour = form.GB_owari;
+  }
+  const std::vector<double> limits = CommaNumbers(form.Edit50.Text, kLimitsFormat);
+  if (limits.size() != 2) throw RangeError(kLimitsFormat);
+  boxes.limits.firstLimitHours = limits[0];
+  boxes.limits.secondLimitHours = limits[1];
+  if (!form.Edit51.Text.empty()) {
+    for (double w : CommaNumbers(form.Edit51.Text, kRoadsFormat)) {
+      if (!(w > 0.0)) throw RangeError(kRoadsFormat);
+      boxes.roadWidths.push_back(w * kUnitsPerMetre);
+    }
+  }
+  return boxes;
+}
+
 void TForm1::ComboBox2Change() {
   const int item = ComboBox2.ItemIndex;
   const int classes = static_cast<int>(ShadowZoneTable().size());
@@ -90,28 +118,10 @@ void TForm1::Button29Click() {
     if (!RunCommand([&] {
           ReadShadowParameters();
           request.textHeight = BoxToDouble(Edit38);
-          const int item = ComboBox2.ItemIndex;
-          const int classes = static_cast<int>(ShadowZoneTable().size());
-          if (item >= 0 && item < 2 * classes) {
-            const ShadowZoneClass& zone =
-                ShadowZoneTable()[static_cast<std::size_t>(item % classes)];
-            request.limits = LimitsOf(zone, item >= classes);
-            request.zone = ComboBox2.Items[static_cast<std::size_t>(item)];
-          } else {
-            request.limits.planeMetres = GB_takasa / kUnitsPerMetre;
-            request.limits.firstHour = GB_kaisi;
-            request.limits.lastHour = GB_owari;
-          }
-          const std::vector<double> limits = CommaNumbers(Edit50.Text, kLimitsFormat);
-          if (limits.size() != 2) throw RangeError(kLimitsFormat);
-          request.limits.firstLimitHours = limits[0];
-          request.limits.secondLimitHours = limits[1];
-          if (!Edit51.Text.empty()) {
-            for (double w : CommaNumbers(Edit51.Text, kRoadsFormat)) {
-              if (!(w > 0.0)) throw RangeError(kRoadsFormat);
-              request.roadWidths.push_back(w * kUnitsPerMetre);
-            }
-          }
+          ShadowCheckBoxes boxes = ReadShadowCheckBoxes(*this);
+          request.limits = boxes.limits;
+          request.zone = std::move(boxes.zone);
+          request.roadWidths = std::move(boxes.roadWidths);
         })) {
       return RunOutcome{};
     }

@@ -11,6 +11,7 @@
 #include "app/form_run_monitor.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
+#include "app/shadow_check_boxes.h"
 #include "app/shell.h"
 #include "app/site_selection.h"
 #include "cad/cad_operations.h"
@@ -27,24 +28,6 @@ namespace {
 inline constexpr const char* kNoSite = "敷地の輪郭を作成できませんでした．";
 inline constexpr const char* kVolumeFailed = "逆日影の作成に失敗しました．";
 inline constexpr const char* kVolumeInsertWord = "-INsERT";
-
-inline constexpr const char* kLimitsFormat =
-    "規制時間は「5mラインの時間,10mラインの時間」で指定して下さい．";
-inline constexpr const char* kRoadsFormat =
-    "道路等の幅は正の数（m）をカンマで区切って指定して下さい．";
-
-std::vector<double> CommaNumbers(const std::string& text, const char* message) {
-  std::vector<double> numbers;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    const std::optional<double> v = ParseDouble(text.substr(start, comma - start));
-    if (!v) throw RangeError(message);
-    numbers.push_back(*v);
-    start = comma + 1;
-  }
-  return numbers;
-}
 
 VolumeReport MakeReport(const VolumeRequest& request, const ShadowEnvelope& envelope,
                         const SlopeLimitProvider& slopes, std::vector<TAcadPoint> site,
@@ -184,28 +167,11 @@ void TForm1::Button31Click() {
   if (!RunCommand([&] {
         ReadShadowParameters();
         request.textHeight = BoxToDouble(Edit38);
-        const int item = ComboBox2.ItemIndex;
-        const int classes = static_cast<int>(ShadowZoneTable().size());
-        if (item >= 0 && item < 2 * classes) {
-          const ShadowZoneClass& zone = ShadowZoneTable()[static_cast<std::size_t>(item % classes)];
-          request.limits = LimitsOf(zone, item >= classes);
-          request.zone = ComboBox2.Items[static_cast<std::size_t>(item)];
-          request.zoneRow = zone.row;
-        } else {
-          request.limits.planeMetres = GB_takasa / kUnitsPerMetre;
-          request.limits.firstHour = GB_kaisi;
-          request.limits.lastHour = GB_owari;
-        }
-        const std::vector<double> limits = CommaNumbers(Edit50.Text, kLimitsFormat);
-        if (limits.size() != 2) throw RangeError(kLimitsFormat);
-        request.limits.firstLimitHours = limits[0];
-        request.limits.secondLimitHours = limits[1];
-        if (!Edit51.Text.empty()) {
-          for (double w : CommaNumbers(Edit51.Text, kRoadsFormat)) {
-            if (!(w > 0.0)) throw RangeError(kRoadsFormat);
-            request.roadWidths.push_back(w * kUnitsPerMetre);
-          }
-        }
+        ShadowCheckBoxes boxes = ReadShadowCheckBoxes(*this);
+        request.limits = boxes.limits;
+        request.zone = std::move(boxes.zone);
+        request.zoneRow = std::move(boxes.zoneRow);
+        request.roadWidths = std::move(boxes.roadWidths);
       })) {
     return;
   }
