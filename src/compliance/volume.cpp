@@ -747,8 +747,10 @@ std::vector<Contour> LimitContours(const VolumeResult& result, double step) {
       for (int i = 0; i + 1 < grid.columns; ++i) {
         const double v[4] = {value(i, j), value(i + 1, j), value(i + 1, j + 1), value(i, j + 1)};
         if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2]) || std::isnan(v[3])) continue;
-        int mask = 0;
-        for (int c = 0; c < 4; ++c) mask |= (v[c] >= level ? 1 : 0) << c;
+        // Written out corner by corner: GCC 12's -O1 with the sanitizers folded the loop form of
+        // this mask to 0 or 15 and the walk found no crossing at all.
+        const int mask = (v[0] >= level ? 1 : 0) | (v[1] >= level ? 2 : 0) |
+                         (v[2] >= level ? 4 : 0) | (v[3] >= level ? 8 : 0);
         if (mask == 0 || mask == 15) continue;
         // The cell's sides: bottom, right, top, left; which are crossed.
         const auto side = [&](int s) {

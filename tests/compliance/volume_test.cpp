@@ -309,12 +309,6 @@ TEST(Volume, IsTheSiteUnderTheLowestLimit) {
 }
 
 TEST(Volume, ContoursFollowTheLimitAtEveryMetre) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Open fault: in the sanitizer build (-O1) this case's walk links no crossing although the
-  // grid's heights are the same as in the optimised build, where it passes; the volume's
-  // end-to-end run, whose contours ezdxf checks, passes there. Not understood yet: see the notes.
-  GTEST_SKIP() << "contour walk of this case under investigation in the sanitizer build";
-#endif
   NeverStop monitor;
   const EnvelopeCase c = EnvelopeCases()[0];
   const ShadowEnvelope envelope = c.Envelope();
