@@ -15,6 +15,7 @@
 #include "cad/diagram_insertion.h"
 #include "dxf/dxf_document.h"
 #include "shadows/hourly_diagram.h"
+#include "shadows/sun_table.h"
 
 namespace vorn {
 
@@ -142,6 +143,8 @@ void TForm1::DrawVornLine(bool /*animate*/) {
       session.SaveAndInsert(dxf, cad::InsertionRequest{});
     }
     session.Close();
+    results.hourly.sun =
+        MakeSunTable(workspace.sun, params.firstHour, params.lastHour, params.stepHours);
     return end;
   });
 }

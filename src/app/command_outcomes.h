@@ -12,11 +12,20 @@
 #include "isochrones/isochrone_lines.h"
 #include "shadows/deemed_boundary.h"
 #include "shadows/shadow_time.h"
+#include "shadows/sun_table.h"
+#include "sky/sky_verdict.h"
 
 namespace vorn {
 
+// A result grid as the window shows it, header row first: the text its copy command gives.
+struct ResultTable {
+  std::vector<std::vector<std::string>> rows;
+};
+
 struct HourlyOutcome {
   RunOutcome run;
+  // The sun of the hours the diagram was drawn for, from the same sun values.
+  std::optional<SunTable> sun;
 };
 
 struct IsochroneOutcome {
@@ -30,26 +39,23 @@ struct WallOutcome {
   RunOutcome run;
 };
 
-// The specific points' shadow times, one row per grid row below the titles.
+// The specific points' shadow times: the times stand in StudyResults::specificPoints.
 struct PointTimesOutcome {
   RunOutcome run;
-  std::vector<PointTimeRow> rows;
 };
 
-struct SkyFactorRow {
-  int row = 0;  // of StringGrid1
-  double inscribed = 0.0;
-  double circumscribed = 0.0;
-};
-
+// The measurement points' sky factors: the factors stand in StudyResults::measurementPoints.
 struct SkyFactorsOutcome {
   RunOutcome run;
-  std::vector<SkyFactorRow> factors;  // the rows whose factors could be computed
+  // The planned building against the conforming one, from the factors to the thousandth as
+  // the grid shows them (計画 rounded down, 適合 up), so a verdict on the edge reads as printed;
+  // nothing without a conforming building.
+  std::optional<SkyVerdict> verdict;
 };
 
 struct BoundaryOutcome {
   RunOutcome run;
-  std::optional<BoundaryResult> result;  // empty when no site was read
+  std::optional<BoundaryResult> result;       // empty when no site was read
   std::vector<std::vector<DxfVertex>> lines;  // 5 m and 10 m outside the site
 };
 
@@ -61,6 +67,10 @@ struct StudyResults {
   PointTimesOutcome pointTimes;
   SkyFactorsOutcome skyFactors;
   BoundaryOutcome boundary;
+  // Both result grids as the last command that filled them left them: the measurement points
+  // with their sky factors (and verdicts), the specific points with their shadow times.
+  ResultTable measurementPoints;
+  ResultTable specificPoints;
 };
 
 }  // namespace vorn

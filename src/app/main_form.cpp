@@ -300,6 +300,7 @@ void TForm1::FormCreate(const IniFile& settings) {
     MessageFilter.RegisterFilter(*cad_.filterRegistry, cad_.filterHandle);
   }
   shell_.PlaceTopMost();
+  KeepGridTables();
 }
 
 void TForm1::FormDestroy() {
@@ -453,11 +454,13 @@ void TForm1::Edit6Change() { Button15.Enabled = false; }
 
 void TForm1::Edit10Change() {
   if (RowHasX(StringGrid1, StringGrid1.Row)) StringGrid1.SetCell(3, StringGrid1.Row, Edit10.Text);
+  KeepGridTables();
 }
 
 void TForm1::Edit26Change() {
   if (!RowHasXY(StringGrid1, StringGrid1.Row)) return;
   StringGrid1.SetCell(4, StringGrid1.Row, Edit26.Text);
+  KeepGridTables();
   // The diagrams would use a height the sky factors were not computed for.
   Button13.Enabled = false;
   Button14.Enabled = false;
@@ -470,6 +473,7 @@ void TForm1::Edit26Enter() {
   if (!RowHasXY(StringGrid1, row)) return;
   if (Edit26.Text.find_first_not_of(" \t") != std::string::npos) {
     StringGrid1.SetCell(4, row, Edit26.Text);
+    KeepGridTables();
   }
   StringGrid1.Row = row + 1 < StringGrid1.RowCount() ? row + 1 : 1;
   ActiveControl = "Edit10";
@@ -477,6 +481,7 @@ void TForm1::Edit26Enter() {
 
 void TForm1::Edit41Change() {
   if (RowHasX(StringGrid2, StringGrid2.Row)) StringGrid2.SetCell(3, StringGrid2.Row, Edit41.Text);
+  KeepGridTables();
 }
 
 void TForm1::StringGrid1Click() {
@@ -494,6 +499,7 @@ void TForm1::StringGrid2Click() {
 void TForm1::N2Click() {
   sg = PageControl1.ActivePageIndex == 2 ? &StringGrid2 : &StringGrid1;
   ReverseRows(*sg);
+  KeepGridTables();
 }
 
 void TForm1::N1Click() {

@@ -41,6 +41,7 @@ class TTargetCADForm;
 struct ShadowCheckReport;
 struct SlopeCheckReport;
 struct StudyResults;
+struct ResultTable;
 
 inline constexpr std::string_view kApplicationTitle = "Vorn2023";
 inline constexpr std::string_view kBuiltInCaption = "Vorn2023.07.28 Beta";
@@ -350,6 +351,15 @@ class TForm1 : public WindowControls,
   void TempPointsToSG(int sgno);
   void GetTokuteiJikan();
   void DrawNiniText();
+  // The names given with points entered from elsewhere (a file), put on the rows of the points
+  // at their places in the grid of `sgno` as TempPointsToSG numbers it; a sky verdict is judged
+  // again under the new names.
+  void NameGridPoints(int sgno,
+                      const std::vector<std::pair<TAcadPoint, std::optional<std::string>>>& named);
+  // Both result grids as they stand into `results`, after every command that fills them.
+  void KeepGridTables();
+  // The kept table of the grid the active page shows: what the grid's copy command gives.
+  const ResultTable& ShownGridTable() const;
 
  private:
   void BuildPageJikoku();

@@ -15,9 +15,11 @@
 #include "app/number_box.h"
 #include "app/result_grids.h"
 #include "app/shell.h"
+#include "app/sky_commands.h"
 #include "cad/cad_operations.h"
 #include "cad/command_line.h"
 #include "dxf/number_format.h"
+#include "geometry/point_ops.h"
 #include "shadows/hourly_diagram.h"
 #include "shadows/point_entry.h"
 #include "shadows/shadow_time.h"
@@ -218,6 +220,36 @@ void TForm1::TempPointsToSG(int sgno) {
   }
   workspace.AryPoint.clear();
   workspace.AryText.clear();
+  KeepGridTables();
+}
+
+void TForm1::NameGridPoints(
+    int sgno, const std::vector<std::pair<TAcadPoint, std::optional<std::string>>>& named) {
+  TStringGrid& grid = sgno != 0 ? StringGrid2 : StringGrid1;
+  for (int r = 1; r < grid.RowCount(); ++r) {
+    const auto x = ParseDouble(grid.Cells(1, r));
+    const auto y = ParseDouble(grid.Cells(2, r));
+    if (!x || !y) continue;
+    const TAcadPoint at{*x, *y, 0.0};
+    // The last point given at the row's place, as the last of repeated picks is the one the
+    // grid keeps.
+    const std::optional<std::string>* name = nullptr;
+    for (const auto& [p, given] : named) {
+      if (SamePoint2D(p, at, kSamePointTol)) name = &given;
+    }
+    if (name != nullptr && *name) grid.SetCell(3, r, **name);
+  }
+  if (sgno == 0 && results.skyFactors.verdict) JudgeSkyGrid(*this);
+  KeepGridTables();
+}
+
+void TForm1::KeepGridTables() {
+  results.measurementPoints = GridTable(StringGrid1);
+  results.specificPoints = GridTable(StringGrid2);
+}
+
+const ResultTable& TForm1::ShownGridTable() const {
+  return PageControl1.ActivePageIndex == 2 ? results.specificPoints : results.measurementPoints;
 }
 
 void TForm1::GetTokuteiJikan() {
@@ -294,7 +326,7 @@ void TForm1::GetTokuteiJikan() {
     if (stopped) grid.SetCell(kFirstResultColumn, r, kStoppedMark);
   }
   EndPointTimeRun();
-  results.pointTimes.rows = std::move(rows);
+  KeepGridTables();
 }
 
 void TForm1::RecalculatePointTimes() {
@@ -330,6 +362,7 @@ void TForm1::DrawNiniText() {
       for (int i = 0; i < 6; ++i) row.times[static_cast<std::size_t>(i)] = grid.Cells(5 + i, r);
       rows.push_back(std::move(row));
     }
+    KeepGridTables();  // rows without a name took their number
     AddAnnotationTexts(*block, AnnotationLayout(rows, Edit6.Text, RadioGroup3.ItemIndex, height),
                        height);
     cad::InsertBlockByUser(session.application(), session.document(), *block, session.link(),

@@ -1,5 +1,6 @@
 #include "app/result_grids.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -52,12 +53,24 @@ void ReverseRows(TStringGrid& grid) {
   for (int a = 1, b = grid.RowCount() - 1; a < b; ++a, --b) grid.SwapRows(a, b);
 }
 
-std::string GridText(const TStringGrid& grid) {
-  std::string text;
+std::string GridText(const TStringGrid& grid) { return TableText(GridTable(grid)); }
+
+ResultTable GridTable(const TStringGrid& grid) {
+  ResultTable table;
+  table.rows.resize(static_cast<std::size_t>(std::max(grid.RowCount(), 0)));
   for (int r = 0; r < grid.RowCount(); ++r) {
-    for (int c = 0; c < grid.ColCount(); ++c) {
+    auto& row = table.rows[static_cast<std::size_t>(r)];
+    for (int c = 0; c < grid.ColCount(); ++c) row.push_back(grid.Cells(c, r));
+  }
+  return table;
+}
+
+std::string TableText(const ResultTable& table) {
+  std::string text;
+  for (const auto& row : table.rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
       if (c > 0) text += '\t';
-      text += grid.Cells(c, r);
+      text += row[c];
     }
     text += "\r\n";
   }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/command_outcomes.h"
 #include "app/controls.h"
 
 namespace vorn {
@@ -21,5 +22,9 @@ void ReverseRows(TStringGrid& grid);
 
 // Every row including the header, cells joined by tabs, each row ended by CRLF.
 std::string GridText(const TStringGrid& grid);
+
+// The grid's cells as a table, and a table in the grid's copy text.
+ResultTable GridTable(const TStringGrid& grid);
+std::string TableText(const ResultTable& table);
 
 }  // namespace vorn

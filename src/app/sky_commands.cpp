@@ -6,6 +6,8 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "app/cad_command.h"
 #include "app/command_outcomes.h"
@@ -83,27 +85,6 @@ void FillPlannedAndConforming(TForm1& f, int row, const SkyProjectionParameters&
   f.StringGrid1.SetCell(7, row, "");
 }
 
-// Each point's verdict into its row, the overall one and the closest point into the labels.
-void ShowSkyVerdict(TForm1& f) {
-  f.Label29.Caption.clear();
-  f.Label30.Caption.clear();
-  std::optional<SkyVerdict> verdict;
-  if (!f.RunCommand([&] { verdict = GridSkyVerdict(f); }) || !verdict) return;
-  for (std::size_t i = 0; i < verdict->rows.size(); ++i) {
-    f.StringGrid1.SetCell(kVerdictColumn, static_cast<int>(i) + 1,
-                          verdict->rows[i].ok ? "OK" : "NG");
-  }
-  f.Label29.Caption = std::string("判定: ") + (verdict->ok ? "OK" : "NG") + "（余裕 " +
-                      FormatFixed(verdict->margin, 3) + "）";
-  if (verdict->closest >= 0) {
-    const SkyVerdictPoint& p = verdict->rows[static_cast<std::size_t>(verdict->closest)].point;
-    f.Label30.Caption =
-        "最小差: " + p.name +
-        (p.planned && p.conforming ? " （" + FormatFixed(*p.planned - *p.conforming, 3) + "）"
-                                   : std::string(" （計算できません）"));
-  }
-}
-
 }  // namespace
 
 void SetSkyPointFromRow(TForm1& f, int row) {
@@ -125,6 +106,34 @@ SkyProjectionParameters ReadSkyProjection(TForm1& f, int typ) {
   p.northDegrees = north;
   p.radius = radius * scale;
   return p;
+}
+
+void JudgeSkyGrid(TForm1& f) {
+  f.Label29.Caption.clear();
+  f.Label30.Caption.clear();
+  f.results.skyFactors.verdict.reset();
+  std::optional<SkyVerdict> verdict;
+  if (!f.RunCommand([&] { verdict = GridSkyVerdict(f); }) || !verdict) return;
+  for (std::size_t i = 0; i < verdict->rows.size(); ++i) {
+    f.StringGrid1.SetCell(kVerdictColumn, static_cast<int>(i) + 1,
+                          verdict->rows[i].ok ? "OK" : "NG");
+  }
+  std::tie(f.Label29.Caption, f.Label30.Caption) = SkyVerdictLines(*verdict);
+  f.results.skyFactors.verdict = std::move(verdict);
+}
+
+std::pair<std::string, std::string> SkyVerdictLines(const SkyVerdict& verdict) {
+  std::pair<std::string, std::string> lines;
+  lines.first = std::string("判定: ") + (verdict.ok ? "OK" : "NG") + "（余裕 " +
+                FormatFixed(verdict.margin, 3) + "）";
+  if (verdict.closest >= 0) {
+    const SkyVerdictPoint& p = verdict.rows[static_cast<std::size_t>(verdict.closest)].point;
+    lines.second =
+        "最小差: " + p.name +
+        (p.planned && p.conforming ? " （" + FormatFixed(*p.planned - *p.conforming, 3) + "）"
+                                   : std::string(" （計算できません）"));
+  }
+  return lines;
 }
 
 std::optional<SkyVerdict> GridSkyVerdict(const TForm1& f) {
@@ -194,16 +203,16 @@ void TForm1::Button9Click() {
           StringGrid1.SetCell(5, r, FormatFixed(naisetu, 3));
           StringGrid1.SetCell(6, r, FormatFixed(gaisetu, 3));
           StringGrid1.SetCell(7, r, "");
-          results.skyFactors.factors.push_back({r, naisetu, gaisetu});
         }
         StringGrid1.Row = r;
       }
     });
     if (stoppedAtEmptyRow) Refuse(kNoPointData);
-    if (againstConforming) ShowSkyVerdict(*this);
+    if (againstConforming) JudgeSkyGrid(*this);
   }
   for (TButton* b : {&Button9, &Button13, &Button14, &Button18, &Button24}) b->Enabled = true;
   results.skyFactors.run = lastOutcome;
+  KeepGridTables();
 }
 
 void TForm1::SpeedButton8Click() {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "app/main_form.h"
 #include "sky/sky_projection.h"
@@ -22,5 +24,14 @@ SkyProjectionParameters ReadSkyProjection(TForm1& form, int typ);
 // last recalculation with a conforming building left them, with the margin of Edit49; nothing
 // without such a recalculation. Throws ConversionError when the margin is not a number.
 std::optional<SkyVerdict> GridSkyVerdict(const TForm1& form);
+
+// Each point's verdict into its row of StringGrid1, the overall one and the closest point into
+// the labels, the verdict into the sky factors' results; nothing without a recalculation
+// against a conforming building.
+void JudgeSkyGrid(TForm1& form);
+
+// The verdict in two lines, as the labels under the grid show it: "判定: OK（余裕 0.500）" and
+// the closest point (empty without one).
+std::pair<std::string, std::string> SkyVerdictLines(const SkyVerdict& verdict);
 
 }  // namespace vorn

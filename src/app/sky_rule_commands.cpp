@@ -163,6 +163,7 @@ void PlacePoints(TForm1& f, CadSession& session, const RuleBoxes& b,
     for (int c = 5; c < grid.ColCount(); ++c) grid.SetCell(c, r, {});
     marks.push_back({p, name});
   }
+  f.KeepGridTables();
   cad::EnsureLayer(session.application(), f.Edit33.Text);
   session.SaveAndInsert(SkyPointMarks(marks, f.Edit33.Text, b.textHeight), cad::InsertionRequest{});
 }

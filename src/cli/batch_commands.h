@@ -12,6 +12,17 @@
 namespace vorn::cli {
 
 struct BatchContext;
+struct BatchSheet;  // how a sheet of the study report reads (batch_report.h)
+
+// One step of a command with its sheet of the study report. Most commands are one step, made
+// of their own row; a set of steps names each step's sheet as the application names it.
+struct BatchStep {
+  std::string_view sheetTitle{};
+  bool usesSun = false;
+  bool places = false;
+  const BatchSheet* sheet = nullptr;
+  RunOutcome (*run)(BatchContext&) = nullptr;
+};
 
 struct BatchCommand {
   std::string_view name;        // as given on the command line
@@ -26,7 +37,16 @@ struct BatchCommand {
   // Runs it on the form; a refusal or failure of its own options or selections is told on
   // standard error ("vorn-batch: NAME: ..."), the form's own through its message boxes.
   RunOutcome (*run)(BatchContext&) = nullptr;
+  // How its sheet of the study report reads: its title block, legend and tables.
+  const BatchSheet* sheet = nullptr;
+  // Its steps when it is a set of them, each with its sheet; nullptr: it is its one step.
+  std::vector<BatchStep> (*steps)() = nullptr;
+  // False for a command that runs without a drawing (the first word is then the command).
+  bool needsDrawing = true;
 };
+
+// The steps a row runs, in order.
+std::vector<BatchStep> StepsOf(const BatchCommand& row);
 
 const std::vector<BatchCommand>& BatchCommands();
 // The row of that name, or nullptr.

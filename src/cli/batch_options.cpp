@@ -535,8 +535,9 @@ ParseResult ParseBatchArguments(const std::vector<std::string>& args) {
   }
   if (o.help || o.version) return {o, {}};
   if (positional.empty()) return {std::nullopt, "no drawing given"};
-  // The sun table needs no drawing: "vorn-batch sun --lat ...".
-  const bool withDrawing = positional.front() != "sun";
+  // A command that needs no drawing may come first: "vorn-batch sun --lat ...".
+  const BatchCommand* first = FindBatchCommand(positional.front());
+  const bool withDrawing = first == nullptr || first->needsDrawing;
   if (withDrawing) o.drawing = positional.front();
   for (std::size_t i = withDrawing ? 1 : 0; i < positional.size(); ++i) {
     if (FindBatchCommand(positional[i]) == nullptr) {

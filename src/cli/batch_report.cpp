@@ -11,7 +11,6 @@
 #include "app/file_io.h"
 #include "app/number_box.h"
 #include "app/result_grids.h"
-#include "app/sky_commands.h"
 #include "cad/host/drawing_scene.h"
 #include "cad/host/drawing_svg.h"
 #include "cli/batch_commands.h"
@@ -32,12 +31,6 @@ using cad::host::DrawingScene;
 using cad::host::HostDocument;
 using report::LegendEntry;
 using report::TitleEntry;
-
-// The commands whose results depend on the day and the times.
-bool UsesTheSun(const std::string& command) {
-  const BatchCommand* row = FindBatchCommand(command);
-  return row != nullptr && row->usesSun;
-}
 
 std::set<std::string> Handles(const HostDocument& document) {
   std::set<std::string> handles;
@@ -95,18 +88,21 @@ std::string BuildingText(const BatchOptions& o) {
   return "図面の全図形";
 }
 
-std::string PlaneText(const std::string& command, const TForm1& form) {
-  if (command.rfind("sky", 0) == 0) return "測定点ごと（表の測定面）";
-  const std::string& metres =
-      (command == "points" || command == "annotate") ? form.Edit6.Text : form.Edit4.Text;
-  return metres + " m";
+std::string PlaneText(SheetPlane plane, const TForm1& form) {
+  if (plane == SheetPlane::kEachPoint) return "測定点ごと（表の測定面）";
+  return (plane == SheetPlane::kPointPlane ? form.Edit6.Text : form.Edit4.Text) + " m";
 }
 
-std::string StepOf(const std::string& command, const TForm1& form, const BatchOptions& o) {
-  if (command == "isochrones") return "評価間隔 " + RadioText(form.RadioGroup5);
-  if (command == "wall") return "評価間隔 " + RadioText(form.RadioGroup6);
-  if (command == "points" || command == "annotate") {
-    return "評価間隔 " + RadioText(form.RadioGroup3) + (o.tenth ? "（1/10）" : "");
+std::string StepOf(SheetStep step, const TForm1& form, const BatchOptions& o) {
+  switch (step) {
+    case SheetStep::kIsochrones:
+      return "評価間隔 " + RadioText(form.RadioGroup5);
+    case SheetStep::kWall:
+      return "評価間隔 " + RadioText(form.RadioGroup6);
+    case SheetStep::kPoints:
+      return "評価間隔 " + RadioText(form.RadioGroup3) + (o.tenth ? "（1/10）" : "");
+    case SheetStep::kHours:
+      break;
   }
   return StepText(form.Edit11.Text) + "毎";
 }
@@ -129,18 +125,19 @@ std::vector<TitleEntry> ShadowCheckTitle(const ShadowCheckReport& check, const T
       {"規制時間", limitText}};
 }
 
-std::vector<TitleEntry> TitleBlock(const std::string& command, const BatchOptions& o,
-                                   const TForm1& form, int ratio) {
+std::vector<TitleEntry> TitleBlock(const BatchStep& step, const BatchOptions& o, const TForm1& form,
+                                   int ratio) {
+  const BatchSheet& sheet = *step.sheet;
   std::vector<TitleEntry> block;
   if (!o.drawing.empty()) {
     block.push_back({"図面", PathUtf8(Utf8Path(o.drawing).filename())});
     block.push_back({"建物の画層", BuildingText(o)});
-    if (command == "sky" && !o.conformingLayer.empty()) {
+    if (sheet.judgesConforming && !o.conformingLayer.empty()) {
       block.push_back({"適合建物の画層", o.conformingLayer});
     }
   }
   block.push_back({"真北", "x 軸から左回り " + form.Edit12.Text + "°"});
-  if (UsesTheSun(command)) {
+  if (step.usesSun) {
     block.push_back(
         {"緯度", "北緯 " + form.Edit3.Text + "°" + form.Edit5.Text + "′" + form.Edit23.Text + "″"});
     const bool date = form.RadioGroup1.ItemIndex == kDateItem;
@@ -150,18 +147,14 @@ std::vector<TitleEntry> TitleBlock(const std::string& command, const BatchOption
                                              form.Edit45.Text + "°）"
                                        : "真太陽時"});
     block.push_back({"時刻", ClockText(form.Edit2.Text) + "〜" + ClockText(form.Edit7.Text)});
-    block.push_back({"間隔", StepOf(command, form, o)});
+    block.push_back({"間隔", StepOf(sheet.step, form, o)});
   }
-  if ((command == "shadow-check" || command == "line-times") && form.LastShadowCheck) {
-    const auto check = ShadowCheckTitle(*form.LastShadowCheck, form);
-    block.insert(block.end(), check.begin(), check.end());
-  } else if (command == "slopes" && form.LastSlopeCheck) {
-    const SlopeEnvelope& e = form.LastSlopeCheck->envelope;
-    block.push_back({"用途地域", e.Conditions().zone->name});
-    block.push_back({"容積率", "指定 " + FormatGeneral(e.Conditions().farPercent) + "% 適用 " +
-                                   FormatGeneral(e.FarApplied()) + "%"});
-  } else if (command != "sun" && command != "slopes") {
-    block.push_back({"測定面の高さ", PlaneText(command, form)});
+  const auto conditions = sheet.conditions != nullptr ? sheet.conditions(form)
+                                                      : std::optional<std::vector<TitleEntry>>();
+  if (conditions) {
+    block.insert(block.end(), conditions->begin(), conditions->end());
+  } else if (sheet.plane != SheetPlane::kNone) {
+    block.push_back({"測定面の高さ", PlaneText(sheet.plane, form)});
   }
   if (ratio > 0) block.push_back({"縮尺", "1/" + std::to_string(ratio) + "（A3）"});
   return block;
@@ -188,7 +181,7 @@ struct SheetParts {
   std::vector<bool> conforming;  // the conforming building of a sky verdict
 };
 
-SheetParts PartsOf(const std::string& command, const HostDocument& document, const BatchOptions& o,
+SheetParts PartsOf(const BatchSheet& sheet, const HostDocument& document, const BatchOptions& o,
                    const std::set<std::string>& site, const std::set<std::string>& before) {
   return {Marked(document, [&](const dxf::EntityCommon& c) { return site.count(c.handle) > 0; }),
           Marked(document, [&](const dxf::EntityCommon& c) { return before.count(c.handle) == 0; }),
@@ -203,8 +196,8 @@ SheetParts PartsOf(const std::string& command, const HostDocument& document, con
                    return !o.pointsLayer.empty() && c.layer == o.pointsLayer;
                  }),
           Marked(document, [&](const dxf::EntityCommon& c) {
-            return command == "sky" && !o.conformingLayer.empty() && site.count(c.handle) > 0 &&
-                   c.layer == o.conformingLayer;
+            return sheet.judgesConforming && !o.conformingLayer.empty() &&
+                   site.count(c.handle) > 0 && c.layer == o.conformingLayer;
           })};
 }
 
@@ -224,17 +217,19 @@ std::vector<LegendEntry> ShadowCheckLegend(const ShadowCheckResult& result) {
 
 // The shadow check's text block and the sky verdict's table (all that sky then draws) say what
 // the sheet's tables say, and are too dense to read once their texts are enlarged for print.
-void LeaveOutDrawnVerdicts(const std::string& command, const HostDocument& document,
+void LeaveOutDrawnVerdicts(const BatchSheet& sheet, const HostDocument& document,
                            const BatchOptions& o, SheetParts& parts) {
-  if (command == "volume") {
-    // The contour map: the cage seen from above would cover it.
+  if (!sheet.leavesOutLayer.empty()) {
+    // The volume's contour map: the cage seen from above would cover it.
     for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
-      if (document.modelSpace[i].entity.common.layer == kVolumeCageLayer) parts.added[i] = false;
+      if (document.modelSpace[i].entity.common.layer == sheet.leavesOutLayer) {
+        parts.added[i] = false;
+      }
     }
     return;
   }
-  const bool skyVerdict = command == "sky" && !o.conformingLayer.empty();
-  if (!skyVerdict && command != "shadow-check" && command != "slopes") return;
+  const bool skyVerdict = sheet.judgesConforming && !o.conformingLayer.empty();
+  if (!skyVerdict && !sheet.leavesOutTexts) return;
   for (size_t i = 0; i < parts.added.size() && i < document.modelSpace.size(); ++i) {
     if (skyVerdict || std::holds_alternative<dxf::Text>(document.modelSpace[i].entity.data)) {
       parts.added[i] = false;
@@ -256,7 +251,7 @@ void ShowCheckLines(const HostDocument& document, SheetParts& parts) {
 
 // What the figure's colours mean: the building and the points, then the command's own lines:
 // the levels of the isochrones, the hours of the hourly diagram, or else each layer it drew on.
-std::vector<LegendEntry> Legend(const std::string& command, const HostDocument& document,
+std::vector<LegendEntry> Legend(const BatchSheet& sheet, const HostDocument& document,
                                 const DrawingScene& scene, const SheetParts& parts,
                                 const TForm1& form, const BatchOptions& o) {
   std::vector<LegendEntry> legend;
@@ -269,28 +264,11 @@ std::vector<LegendEntry> Legend(const std::string& command, const HostDocument& 
   if (const auto aci = ColourOf(scene, parts.points)) {
     legend.push_back({cad::host::SvgColour(*aci), "点（画層 " + o.pointsLayer + "）"});
   }
-  if ((command == "shadow-check" || command == "line-times") && form.LastShadowCheck) {
-    const auto check = ShadowCheckLegend(form.LastShadowCheck->result);
-    legend.insert(legend.end(), check.begin(), check.end());
-    return legend;
-  }
-  if (command == "slopes" && form.LastSlopeCheck) {
-    legend.push_back({cad::host::SvgColour(kApplicationLineColour), "道路斜線の適用距離"});
-    for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
-      if (!form.LastSlopeCheck->envelope.HasSlope(kind)) continue;
-      legend.push_back({cad::host::SvgColour(SlopeColour(kind)),
-                        std::string(SlopeKindCaption(kind)) + "を超える部分"});
+  if (sheet.legend != nullptr) {
+    if (const auto own = sheet.legend(form)) {
+      legend.insert(legend.end(), own->begin(), own->end());
+      return legend;
     }
-    return legend;
-  }
-  if (command == "isochrones") {
-    const auto& levels = form.CheckListBox1;
-    for (size_t i = 0; i < levels.Items.size() && i < levels.Checked.size(); ++i) {
-      if (!levels.Checked[i]) continue;
-      legend.push_back({cad::host::SvgColour(LevelColour(static_cast<int>(i))),
-                        FormatGeneral(1.5 + 0.5 * static_cast<double>(i)) + "時間"});
-    }
-    return legend;
   }
   std::set<std::string> seen;
   for (size_t i = 0; i < document.modelSpace.size() && i < parts.added.size(); ++i) {
@@ -299,10 +277,8 @@ std::vector<LegendEntry> Legend(const std::string& command, const HostDocument& 
     const auto aci = ColourOf(
         scene, Marked(document, [&](const dxf::EntityCommon& c) { return c.layer == layer; }));
     if (!aci) continue;
-    const std::string text = command == "hourly" ? "時刻日影線 " + ClockText(form.Edit2.Text) +
-                                                       "〜" + ClockText(form.Edit7.Text) + "（" +
-                                                       StepText(form.Edit11.Text) + "毎）"
-                                                 : "画層 " + layer;
+    const std::string text =
+        sheet.layerLegend != nullptr ? sheet.layerLegend(form) : "画層 " + layer;
     legend.push_back({cad::host::SvgColour(*aci), text});
   }
   return legend;
@@ -397,55 +373,133 @@ std::vector<report::ReportTable> SkyVerdictTables(const SkyVerdict& verdict) {
   return {points, overall};
 }
 
-// The one place that reads the commands' results: the result grids as their copy command (and
-// so --report) gives them, the isochrones' final status lines, the sun table printed or drawn.
-void AddResults(report::ReportSection& section, const std::string& command, const TForm1& form,
-                const std::string& printed) {
-  if (command == "points") {
-    section.tables.push_back(report::WithoutEmptyColumns(
-        report::TableFromTabText("特定点の日影時間", GridText(form.StringGrid2))));
-  } else if (command == "sky" || command == "sky-draw" || command == "sky-pick") {
-    section.tables.push_back(report::WithoutEmptyColumns(
-        report::TableFromTabText("測定点の天空率（%）", GridText(form.StringGrid1))));
-    const std::optional<SkyVerdict> verdict =
-        command == "sky" ? GridSkyVerdict(form) : std::nullopt;
-    if (verdict) {
-      for (report::ReportTable& table : SkyVerdictTables(*verdict)) {
-        section.tables.push_back(std::move(table));
-      }
-    }
-  } else if (command == "shadow-check" && form.LastShadowCheck) {
-    section.tables.push_back(ShadowCheckTable(form.LastShadowCheck->result));
-  } else if (command == "slopes" && form.LastSlopeCheck) {
-    for (report::ReportTable& table : SlopeTables(*form.LastSlopeCheck)) {
+// The measurement points and their sky factors as the grid's copy command gives them.
+report::ReportTable SkyFactorTable(const TForm1& form) {
+  return report::WithoutEmptyColumns(
+      report::TableFromTabText("測定点の天空率（%）", TableText(form.results.measurementPoints)));
+}
+
+void PointTimeTables(report::ReportSection& section, const SheetInput& in) {
+  section.tables.push_back(report::WithoutEmptyColumns(
+      report::TableFromTabText("特定点の日影時間", TableText(in.form.results.specificPoints))));
+}
+
+void SkyFactorTables(report::ReportSection& section, const SheetInput& in) {
+  section.tables.push_back(SkyFactorTable(in.form));
+}
+
+// The sky factors, and with a conforming building the verdict of the recalculation.
+void SkyVerdictTablesOf(report::ReportSection& section, const SheetInput& in) {
+  section.tables.push_back(SkyFactorTable(in.form));
+  if (const std::optional<SkyVerdict>& verdict = in.form.results.skyFactors.verdict) {
+    for (report::ReportTable& table : SkyVerdictTables(*verdict)) {
       section.tables.push_back(std::move(table));
     }
-  } else if (command == "isochrones") {
-    report::ReportTable table{"計算の条件と所要時間", {"項目", "値"}, {}};
-    const IsochroneOutcome& run = form.results.isochrones;
-    const std::string mesh = run.meshSize ? MeshSizeCaption(*run.meshSize) : "";
-    for (const std::string& line : {mesh, run.statusText}) {
-      const size_t colon = line.find(':');
-      if (colon == std::string::npos) continue;
-      table.rows.push_back({{report::Trimmed(line.substr(0, colon)), false},
-                            {report::Trimmed(line.substr(colon + 1)), false}});
-    }
-    section.tables.push_back(table);
-  } else if (command == "shadow-table" && !printed.empty()) {
-    section.tables.push_back(report::TableFromTabText("時刻ごとの太陽位置と各頂点の影", printed));
-  } else if (command == "line-times" && !printed.empty()) {
-    section.tables.push_back(report::TableFromTabText("測定線上の点の日影時間", printed));
-  } else if (command == "sun" && !printed.empty()) {
-    section.tables.push_back(report::TableFromTabText("太陽位置と日影倍率", printed));
-  } else if (command == "hourly") {
-    // The sun of the hours drawn, from the same sun values the diagram was drawn with.
-    const std::optional<double> step = ParseDouble(form.Edit11.Text);
-    if (step && *step > 0) {
-      section.tables.push_back(report::TableFromTabText(
-          "太陽位置と日影倍率",
-          SunTableText(MakeSunTable(form.workspace.sun, form.GB_kaisi, form.GB_owari, *step))));
-    }
   }
+}
+
+void ShadowCheckTables(report::ReportSection& section, const SheetInput& in) {
+  if (in.form.LastShadowCheck) {
+    section.tables.push_back(ShadowCheckTable(in.form.LastShadowCheck->result));
+  }
+}
+
+void SlopeCheckTables(report::ReportSection& section, const SheetInput& in) {
+  if (!in.form.LastSlopeCheck) return;
+  for (report::ReportTable& table : SlopeTables(*in.form.LastSlopeCheck)) {
+    section.tables.push_back(std::move(table));
+  }
+}
+
+// The mesh size and the time taken, as the isochrones' final status lines give them.
+void IsochroneTables(report::ReportSection& section, const SheetInput& in) {
+  report::ReportTable table{"計算の条件と所要時間", {"項目", "値"}, {}};
+  const IsochroneOutcome& run = in.form.results.isochrones;
+  const std::string mesh = run.meshSize ? MeshSizeCaption(*run.meshSize) : "";
+  for (const std::string& line : {mesh, run.statusText}) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    table.rows.push_back({{report::Trimmed(line.substr(0, colon)), false},
+                          {report::Trimmed(line.substr(colon + 1)), false}});
+  }
+  section.tables.push_back(table);
+}
+
+// The sun of the hours drawn, from the same sun values the diagram was drawn with.
+void HourlySunTables(report::ReportSection& section, const SheetInput& in) {
+  if (const std::optional<SunTable>& sun = in.form.results.hourly.sun) {
+    section.tables.push_back(report::TableFromTabText("太陽位置と日影倍率", SunTableText(*sun)));
+  }
+}
+
+// A table the step printed, under the title of its kind.
+template <const char* kTitle>
+void PrintedTable(report::ReportSection& section, const SheetInput& in) {
+  if (!in.printed.empty()) section.tables.push_back(report::TableFromTabText(kTitle, in.printed));
+}
+constexpr char kShapeTableTitle[] = "時刻ごとの太陽位置と各頂点の影";
+constexpr char kLineTimesTitle[] = "測定線上の点の日影時間";
+constexpr char kSunTableTitle[] = "太陽位置と日影倍率";
+
+// The area table of a picked diagram exists only as the texts the command drew on the
+// triangles' layer, from --table-at to the right; the diagram's own texts on that layer stand
+// left of it.
+void PickedAreaTable(report::ReportSection& section, const SheetInput& in) {
+  const BatchOptions& o = in.options;
+  if (!o.tableAt || in.scene == nullptr) return;
+  const std::vector<bool> areaTable = Marked(in.document, [&](const dxf::EntityCommon& c) {
+    return in.before.count(c.handle) == 0 && c.layer == in.form.Edit36.Text;
+  });
+  section.tables.push_back(
+      report::TableOfDrawnTexts("求積表", *in.scene, areaTable,
+                                [&](cad::host::ScenePoint at) { return at.x >= o.tableAt->x; }));
+}
+
+std::optional<std::vector<TitleEntry>> ShadowCheckConditions(const TForm1& form) {
+  if (!form.LastShadowCheck) return std::nullopt;
+  return ShadowCheckTitle(*form.LastShadowCheck, form);
+}
+
+std::optional<std::vector<TitleEntry>> SlopeConditions(const TForm1& form) {
+  if (!form.LastSlopeCheck) return std::vector<TitleEntry>{};
+  const SlopeEnvelope& e = form.LastSlopeCheck->envelope;
+  return std::vector<TitleEntry>{{"用途地域", e.Conditions().zone->name},
+                                 {"容積率", "指定 " + FormatGeneral(e.Conditions().farPercent) +
+                                                "% 適用 " + FormatGeneral(e.FarApplied()) + "%"}};
+}
+
+std::optional<std::vector<LegendEntry>> ShadowCheckLegendOf(const TForm1& form) {
+  if (!form.LastShadowCheck) return std::nullopt;
+  return ShadowCheckLegend(form.LastShadowCheck->result);
+}
+
+std::optional<std::vector<LegendEntry>> SlopeLegend(const TForm1& form) {
+  if (!form.LastSlopeCheck) return std::nullopt;
+  std::vector<LegendEntry> legend{
+      {cad::host::SvgColour(kApplicationLineColour), "道路斜線の適用距離"}};
+  for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
+    if (!form.LastSlopeCheck->envelope.HasSlope(kind)) continue;
+    legend.push_back({cad::host::SvgColour(SlopeColour(kind)),
+                      std::string(SlopeKindCaption(kind)) + "を超える部分"});
+  }
+  return legend;
+}
+
+// The levels ticked, each in its colour.
+std::optional<std::vector<LegendEntry>> IsochroneLegend(const TForm1& form) {
+  std::vector<LegendEntry> legend;
+  const auto& levels = form.CheckListBox1;
+  for (size_t i = 0; i < levels.Items.size() && i < levels.Checked.size(); ++i) {
+    if (!levels.Checked[i]) continue;
+    legend.push_back({cad::host::SvgColour(LevelColour(static_cast<int>(i))),
+                      FormatGeneral(1.5 + 0.5 * static_cast<double>(i)) + "時間"});
+  }
+  return legend;
+}
+
+std::string HourlyLayerLegend(const TForm1& form) {
+  return "時刻日影線 " + ClockText(form.Edit2.Text) + "〜" + ClockText(form.Edit7.Text) + "（" +
+         StepText(form.Edit11.Text) + "毎）";
 }
 
 // The result of each row of a points table, written beside its point on the figure.
@@ -468,15 +522,59 @@ std::vector<report::FigureNote> PointNotes(const report::ReportTable& table,
   return notes;
 }
 
-std::vector<report::FigureNote> NotesOf(const std::string& command,
+std::vector<report::FigureNote> NotesOf(const BatchSheet& sheet,
                                         const report::ReportSection& section) {
-  if (section.tables.empty()) return {};
-  if (command == "points") return PointNotes(section.tables.front(), "日影時間", "");
-  if (command.rfind("sky", 0) == 0) return PointNotes(section.tables.front(), "計画", "%");
-  return {};
+  if (section.tables.empty() || sheet.noteColumn.empty()) return {};
+  return PointNotes(section.tables.front(), std::string(sheet.noteColumn),
+                    std::string(sheet.noteUnit));
 }
 
 }  // namespace
+
+// What varies between the commands' sheets: the command table's report column.
+const BatchSheet kHourlySheet{.layerLegend = HourlyLayerLegend, .tables = HourlySunTables};
+const BatchSheet kIsochroneSheet{
+    .step = SheetStep::kIsochrones, .legend = IsochroneLegend, .tables = IsochroneTables};
+const BatchSheet kPointsSheet{.plane = SheetPlane::kPointPlane,
+                              .step = SheetStep::kPoints,
+                              .tables = PointTimeTables,
+                              .noteColumn = "日影時間"};
+const BatchSheet kAnnotateSheet{.plane = SheetPlane::kPointPlane, .step = SheetStep::kPoints};
+const BatchSheet kSkyPointsSheet{
+    .plane = SheetPlane::kEachPoint, .noteColumn = "計画", .noteUnit = "%"};
+const BatchSheet kSkySheet{.plane = SheetPlane::kEachPoint,
+                           .tables = SkyVerdictTablesOf,
+                           .noteColumn = "計画",
+                           .noteUnit = "%",
+                           .judgesConforming = true};
+const BatchSheet kSkyDrawSheet{.plane = SheetPlane::kEachPoint,
+                               .tables = SkyFactorTables,
+                               .noteColumn = "計画",
+                               .noteUnit = "%"};
+const BatchSheet kSkyPickSheet{.plane = SheetPlane::kEachPoint,
+                               .tables = SkyFactorTables,
+                               .drawnTables = PickedAreaTable,
+                               .noteColumn = "計画",
+                               .noteUnit = "%"};
+const BatchSheet kWallSheet{.step = SheetStep::kWall};
+const BatchSheet kBoundarySheet{};
+const BatchSheet kPreviewSheet{};
+const BatchSheet kSunSheet{.plane = SheetPlane::kNone, .tables = PrintedTable<kSunTableTitle>};
+const BatchSheet kShadowCheckSheet{.conditions = ShadowCheckConditions,
+                                   .legend = ShadowCheckLegendOf,
+                                   .tables = ShadowCheckTables,
+                                   .leavesOutTexts = true};
+const BatchSheet kSlopesSheet{.plane = SheetPlane::kNone,
+                              .conditions = SlopeConditions,
+                              .legend = SlopeLegend,
+                              .tables = SlopeCheckTables,
+                              .leavesOutTexts = true};
+const BatchSheet kVolumeSheet{.leavesOutLayer = kVolumeCageLayer};
+const BatchSheet kShadowTableSheet{.tables = PrintedTable<kShapeTableTitle>};
+const BatchSheet kLineTimesSheet{.conditions = ShadowCheckConditions,
+                                 .legend = ShadowCheckLegendOf,
+                                 .tables = PrintedTable<kLineTimesTitle>,
+                                 .showsCheckLines = true};
 
 report::ReportTable VolumeTable(const VolumeReport& volume) {
   report::ReportTable table{"逆日影の条件と結果", {"項目", "値"}, {}};
@@ -506,47 +604,38 @@ BatchReport::BatchReport(const BatchOptions& options, const HostDocument& opened
 
 void BatchReport::BeforeCommand(const HostDocument& document) { before_ = Handles(document); }
 
-void BatchReport::AfterCommand(const std::string& command, const HostDocument& document,
-                               const TForm1& form, const std::string& printed,
-                               const std::string& title) {
+void BatchReport::AfterCommand(const BatchStep& step, const HostDocument& document,
+                               const TForm1& form, const std::string& printed) {
   const BatchOptions& o = options_;
+  const BatchSheet& sheet = *step.sheet;
   report::ReportSection section;
-  const BatchCommand* row = FindBatchCommand(command);
-  section.title = !title.empty() ? title : row != nullptr ? std::string(row->sheetTitle) : command;
-  AddResults(section, command, form, printed);
+  section.title = std::string(step.sheetTitle);
+  SheetInput in{step, o, form, document, nullptr, before_, printed};
+  if (sheet.tables != nullptr) sheet.tables(section, in);
   int ratio = 0;
   if (!o.drawing.empty()) {
-    SheetParts parts = PartsOf(command, document, o, site_, before_);
-    LeaveOutDrawnVerdicts(command, document, o, parts);
-    if (command == "line-times") ShowCheckLines(document, parts);
+    SheetParts parts = PartsOf(sheet, document, o, site_, before_);
+    LeaveOutDrawnVerdicts(sheet, document, o, parts);
+    if (sheet.showsCheckLines) ShowCheckLines(document, parts);
     const DrawingScene scene = cad::host::BuildDrawingScene(document);
-    if (command == "sky-pick" && o.tableAt) {
-      // The area table exists only as the texts the command drew on the triangles' layer, from
-      // --table-at to the right; the diagram's own texts on that layer stand left of it.
-      const std::vector<bool> areaTable = Marked(document, [&](const dxf::EntityCommon& c) {
-        return before_.count(c.handle) == 0 && c.layer == form.Edit36.Text;
-      });
-      section.tables.push_back(report::TableOfDrawnTexts(
-          "求積表", scene, areaTable,
-          [&](cad::host::ScenePoint at) { return at.x >= o.tableAt->x; }));
-    }
+    in.scene = &scene;
+    if (sheet.drawnTables != nullptr) sheet.drawnTables(section, in);
     report::FigureLayout layout;
     layout.northDegrees = ParseDouble(form.Edit12.Text).value_or(90.0);
-    layout.notes = NotesOf(command, section);
+    layout.notes = NotesOf(sheet, section);
     // Results placed at a point of the user's (diagrams, tables, the preview) are seen alone;
     // the others over the building they belong to.
-    const bool placed = row != nullptr && row->places;
     const std::vector<bool> focus =
-        placed ? parts.added : Either(Either(parts.added, parts.building), parts.points);
+        step.places ? parts.added : Either(Either(parts.added, parts.building), parts.points);
     cad::host::SceneBox focusBox = report::ExtentOf(scene, focus);
     for (const report::FigureNote& note : layout.notes) focusBox.Add(note.at);  // points of a file
     const report::Figure figure =
         report::RenderFigure(scene, Either(parts.site, parts.added), focusBox, layout);
     section.figureSvg = figure.svg;
     ratio = figure.ratio;
-    section.legend = Legend(command, document, scene, parts, form, o);
+    section.legend = Legend(sheet, document, scene, parts, form, o);
   }
-  section.titleBlock = TitleBlock(command, o, form, ratio);
+  section.titleBlock = TitleBlock(step, o, form, ratio);
   report_.sections.push_back(std::move(section));
 }
 

@@ -15,6 +15,7 @@
 #include "app/ini_file.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
+#include "app/result_grids.h"
 #include "app/settings_file.h"
 #include "app/shadow_set_command.h"
 #include "app/shell.h"
@@ -74,7 +75,8 @@ class BatchShell final : public Shell {
   void ProcessMessages() override {
     if (pump) pump();
   }
-  void SetClipboardText(std::string_view text) override { clipboard_ = text; }
+  // The batch writes its results from the form's results, not from a clipboard.
+  void SetClipboardText(std::string_view) override {}
   void Sleep(int) override {}
   ScreenSize Screen() const override { return {1920, 1080}; }
   fs::path ExecutablePath() const override { return workDir_ / "vorn-batch"; }
@@ -85,13 +87,11 @@ class BatchShell final : public Shell {
   void PlaceTopMost() override {}
   void ShowTargetCadDialog(TTargetCADForm&) override {}
 
-  const std::string& Clipboard() const { return clipboard_; }
   std::function<void()> pump;  // what a test does while a run lets events through
 
  private:
   std::ostream& err_;
   fs::path workDir_;
-  std::string clipboard_;
 };
 
 // The host waits synchronously; sleeping would only slow the batch down.
@@ -253,14 +253,17 @@ bool PickConforming(BatchContext& c) {
 
 // The verdict of the recalculation: drawn beside the points, and written to --verdict.
 bool ReportVerdict(BatchContext& c) {
-  const std::optional<SkyVerdict> verdict = GridSkyVerdict(c.form);
+  const std::optional<SkyVerdict> verdict = c.form.results.skyFactors.verdict;
   if (!verdict) {
     c.err << "vorn-batch: sky: no measurement point to judge\n";
     return false;
   }
   c.form.Button28Click();
   if (!LastOutcome(c).Completed()) return false;
-  if (c.out != nullptr) *c.out << c.form.Label29.Caption << "\n" << c.form.Label30.Caption << "\n";
+  if (c.out != nullptr) {
+    const auto [overall, closest] = SkyVerdictLines(*verdict);
+    *c.out << overall << "\n" << closest << "\n";
+  }
   if (c.options.verdictFile.empty()) return true;
   try {
     ReplaceFileContents(Utf8Path(c.options.verdictFile), SkyVerdictJson(*verdict));
@@ -717,8 +720,8 @@ RunOutcome RunSun(BatchContext& c) {
 // and the whole set in one run.
 
 // The shape table of the picked building for the hourly run's times and plane, drawn at --at
-// on the hourly layer when given. Only shadow-table hands it to --report.
-RunOutcome MakeShapeTable(BatchContext& c, const std::string& command) {
+// on the hourly layer when given; handed to --report when `reported`.
+RunOutcome MakeShapeTable(BatchContext& c, std::string_view command, bool reported) {
   TForm1& f = c.form;
   double step = 0.0;
   if (!f.RunCommand([&] {
@@ -734,7 +737,7 @@ RunOutcome MakeShapeTable(BatchContext& c, const std::string& command) {
   const ShadowShapeTable table = MakeShadowShapeTable(f.workspace.sun, f.workspace.BuildingEdges,
                                                       f.GB_takasa, f.GB_kaisi, f.GB_owari, step);
   c.printedTable = ShadowShapeTableText(table);
-  if (command == "shadow-table") c.reportText = c.printedTable;
+  if (reported) c.reportText = c.printedTable;
   if (c.out != nullptr) {
     *c.out << command << ": " << kShadowShapeTableTitle << " " << table.times.size() << " times, "
            << table.vertices.size() << " vertices above the plane\n";
@@ -745,7 +748,7 @@ RunOutcome MakeShapeTable(BatchContext& c, const std::string& command) {
 
 RunOutcome RunShadowTable(BatchContext& c) {
   if (!PickBuilding(c, "shadow-table")) return NotDone(c);
-  return MakeShapeTable(c, "shadow-table");
+  return MakeShapeTable(c, "shadow-table", true);
 }
 
 // The times on both lines of the check just run, marked on the check's layer.
@@ -796,21 +799,14 @@ RunOutcome RunSetHourly(BatchContext& c) {
   return LastOutcome(c);
 }
 
-// One step of a command with its sheet of the report: most commands are one step; the shadow
-// application set runs the check, the line times, the hourly shadows and the shape table, each
-// on a sheet of the kind of the command named, titled as the application names it.
-struct BatchStep {
-  std::string sheet;
-  RunOutcome (*run)(BatchContext&) = nullptr;
-  std::string title;  // empty: the sheet's usual title
-};
-
-std::vector<BatchStep> StepsOf(const BatchCommand& row) {
-  if (row.name != "shadow-set") return {{std::string(row.name), row.run, ""}};
-  return {{"shadow-check", RunShadowCheck, "等時間日影図"},
-          {"line-times", MarkLineTimes, ""},
-          {"hourly", RunSetHourly, "時刻日影図"},
-          {"shadow-table", [](BatchContext& c) { return MakeShapeTable(c, "shadow-set"); }, ""}};
+// The shadow application set: the check, the line times, the hourly shadows and the shape
+// table, each on a sheet of the kind of the command named, titled as the application names it.
+std::vector<BatchStep> ShadowSetSteps() {
+  return {{"等時間日影図", false, false, &kShadowCheckSheet, RunShadowCheck},
+          {"測定線上の主要な点の日影時間", false, false, &kLineTimesSheet, MarkLineTimes},
+          {"時刻日影図", true, false, &kHourlySheet, RunSetHourly},
+          {"日影形状算定表", true, false, &kShadowTableSheet,
+           [](BatchContext& c) { return MakeShapeTable(c, "shadow-set", false); }}};
 }
 
 RunOutcome NotAlone(BatchContext&) { return RunOutcome::Failed("runs through its steps"); }
@@ -831,42 +827,52 @@ std::string NeedsAt(const BatchOptions& o, const char* problem) { return o.at ? 
 // The batch commands. To add one: write its Run function above (it returns the command's
 // RunOutcome: the form's lastOutcome after the handler it clicks, or NotDone(c) after telling
 // a problem of its own options or selections on standard error as "vorn-batch: NAME: ..."),
-// then add its row here: the name, the study report's sheet title, whether its result depends
-// on the day and the times, whether it places its result at --at, the check of the options it
-// needs (a function of BatchOptions giving the problem, or nullptr) and the Run function. The
-// parser, the exit status and the study report read the row; nothing else names a command.
+// give it a sheet in batch_report.cpp (or share one), then add its row here: the name, the
+// study report's sheet title, whether its result depends on the day and the times, whether it
+// places its result at --at, the check of the options it needs (a function of BatchOptions
+// giving the problem, or nullptr), the Run function and the sheet; a set of steps names them,
+// and a command that needs no drawing says so. The parser, the exit status and the study
+// report read the row; nothing else names a command.
 const std::vector<BatchCommand>& BatchCommands() {
   static const std::vector<BatchCommand> kCommands = {
-      {"hourly", "時刻別日影図", true, false, nullptr, RunHourly},
-      {"isochrones", "等時間日影図", true, false, nullptr, RunIsochrones},
-      {"points", "特定点の日影時間", true, false, nullptr, RunPoints},
+      {"hourly", "時刻別日影図", true, false, nullptr, RunHourly, &kHourlySheet},
+      {"isochrones", "等時間日影図", true, false, nullptr, RunIsochrones, &kIsochroneSheet},
+      {"points", "特定点の日影時間", true, false, nullptr, RunPoints, &kPointsSheet},
       {"annotate", "特定点の日影時間（注記）", true, false,
-       [](const BatchOptions& o) { return NeedsAt(o, "annotate needs --at X,Y"); }, RunAnnotate},
-      {"sky-points", "天空率の測定点", false, false, nullptr, RunSkyPoints},
-      {"sky", "天空率", false, false, nullptr, RunSky},
+       [](const BatchOptions& o) { return NeedsAt(o, "annotate needs --at X,Y"); }, RunAnnotate,
+       &kAnnotateSheet},
+      {"sky-points", "天空率の測定点", false, false, nullptr, RunSkyPoints, &kSkyPointsSheet},
+      {"sky", "天空率", false, false, nullptr, RunSky, &kSkySheet},
       {"sky-draw", "天空図", false, true,
-       [](const BatchOptions& o) { return NeedsAt(o, "sky-draw needs --at X,Y"); }, RunSkyDraw},
+       [](const BatchOptions& o) { return NeedsAt(o, "sky-draw needs --at X,Y"); }, RunSkyDraw,
+       &kSkyDrawSheet},
       {"sky-pick", "天空図（測定点指示）", false, true,
        [](const BatchOptions& o) {
          return o.at && o.point ? std::string() : "sky-pick needs --point X,Y and --at X,Y";
        },
-       RunSkyPick},
-      {"wall", "壁面日影図", true, false, nullptr, RunWall},
-      {"boundary", "みなし境界線", false, false, nullptr, RunBoundary},
-      {"preview", "建物の確認図", false, true, nullptr, RunPreview},
-      {"sun", "日影倍率表", true, true, nullptr, RunSun},
-      {"shadow-check", "日影規制の検討", false, false, nullptr, RunShadowCheck},
-      {"slopes", "斜線制限の検討", false, false, CheckSlopesCommand, RunSlopes},
-      {"volume", "逆日影（建築可能ボリューム）", false, false, nullptr, RunVolume},
-      {"shadow-table", "日影形状算定表", true, false, nullptr, RunShadowTable},
-      {"line-times", "測定線上の主要な点の日影時間", false, false, nullptr, RunLineTimes},
+       RunSkyPick, &kSkyPickSheet},
+      {"wall", "壁面日影図", true, false, nullptr, RunWall, &kWallSheet},
+      {"boundary", "みなし境界線", false, false, nullptr, RunBoundary, &kBoundarySheet},
+      {"preview", "建物の確認図", false, true, nullptr, RunPreview, &kPreviewSheet},
+      {"sun", "日影倍率表", true, true, nullptr, RunSun, &kSunSheet, nullptr, false},
+      {"shadow-check", "日影規制の検討", false, false, nullptr, RunShadowCheck, &kShadowCheckSheet},
+      {"slopes", "斜線制限の検討", false, false, CheckSlopesCommand, RunSlopes, &kSlopesSheet},
+      {"volume", "逆日影（建築可能ボリューム）", false, false, nullptr, RunVolume, &kVolumeSheet},
+      {"shadow-table", "日影形状算定表", true, false, nullptr, RunShadowTable, &kShadowTableSheet},
+      {"line-times", "測定線上の主要な点の日影時間", false, false, nullptr, RunLineTimes,
+       &kLineTimesSheet},
       {"shadow-set", "申請図一式", false, false,
        [](const BatchOptions& o) {
          return NeedsAt(o, "shadow-set needs --at X,Y for the shadow shape table");
        },
-       NotAlone},
+       NotAlone, nullptr, ShadowSetSteps},
   };
   return kCommands;
+}
+
+std::vector<BatchStep> StepsOf(const BatchCommand& row) {
+  if (row.steps != nullptr) return row.steps();
+  return {{row.sheetTitle, row.usesSun, row.places, row.sheet, row.run}};
 }
 
 const BatchCommand* FindBatchCommand(std::string_view name) {
@@ -881,9 +887,9 @@ namespace {
 // Runs one row. A command that throws anything (a CAD error outside the form's handlers, a
 // study that gives up) ends failed with what it threw, told on standard error; the program
 // never ends through an exception.
-RunOutcome RunRow(const BatchCommand& row, BatchContext& c) {
+RunOutcome RunRow(const BatchCommand& row, const BatchStep& step, BatchContext& c) {
   try {
-    return row.run(c);
+    return step.run(c);
   } catch (const std::exception& e) {
     c.err << "vorn-batch: " << row.name << ": " << OneLine(e.what()) << "\n";
     return RunOutcome::Failed(OneLine(e.what()));
@@ -1013,13 +1019,10 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err, const 
       if (studyReport) studyReport->BeforeCommand(host.Document());
       context.printedTable.clear();
       context.lastVolume.reset();
-      BatchCommand stepRow = row;
-      stepRow.run = step.run;
-      ok = WentThrough(row, RunRow(stepRow, context), err);
+      ok = WentThrough(row, RunRow(row, step, context), err);
       if (!ok) break;
       if (studyReport) {
-        studyReport->AfterCommand(step.sheet, host.Document(), form, context.printedTable,
-                                  step.title);
+        studyReport->AfterCommand(step, host.Document(), form, context.printedTable);
         // The volume's findings go on its sheet as a table of their own.
         if (context.lastVolume) studyReport->AddToLastSheet(VolumeTable(*context.lastVolume));
       }
@@ -1041,11 +1044,13 @@ int RunBatch(const BatchOptions& o, std::ostream& out, std::ostream& err, const 
   }
   out << "drawing: " << o.output << "\n";
   if (!o.report.empty()) {
-    // The shadow check's report, or the grid as its copy command puts it on the clipboard.
-    if (context.reportText.empty()) form.N1Click();
+    // A command's report of its own, or else the points of the page the run ended on with
+    // their results, as the grid's copy command gives them.
+    if (context.reportText.empty()) {
+      context.reportText = TableText(form.ShownGridTable());
+    }
     try {
-      ReplaceFileContents(Utf8Path(o.report),
-                          context.reportText.empty() ? shell.Clipboard() : context.reportText);
+      ReplaceFileContents(Utf8Path(o.report), context.reportText);
     } catch (const DxfSaveError& e) {
       err << "vorn-batch: cannot write the report: " << OneLine(e.what()) << "\n";
       return kExitCommandFailed;

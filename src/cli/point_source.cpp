@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "app/file_io.h"
 #include "app/number_box.h"
-#include "geometry/point_ops.h"
 
 namespace vorn::cli {
 
@@ -42,22 +42,6 @@ std::optional<GivenPoint> ParsePointLine(const std::string& line) {
   if (fields.size() > 2 && !Trim(fields[2]).empty()) z = ParseDouble(fields[2]);
   if (!x || !y || !z) return std::nullopt;
   return GivenPoint{{*x, *y, *z}, name};
-}
-
-// The label a given name puts on its row: the last given point at the row's place, as the
-// last of repeated picks is the one the grid keeps.
-void ApplyGivenNames(TStringGrid& grid, const std::vector<GivenPoint>& points) {
-  for (int r = 1; r < grid.RowCount(); ++r) {
-    const auto x = ParseDouble(grid.Cells(1, r));
-    const auto y = ParseDouble(grid.Cells(2, r));
-    if (!x || !y) continue;
-    const TAcadPoint at{*x, *y, 0.0};
-    const GivenPoint* match = nullptr;
-    for (const GivenPoint& g : points) {
-      if (SamePoint2D(g.p, at, kSamePointTol)) match = &g;
-    }
-    if (match != nullptr && match->name) grid.SetCell(3, r, *match->name);
-  }
 }
 
 }  // namespace
@@ -117,7 +101,9 @@ std::string EnterGivenPoints(TForm1& form, cad::host::ScriptedInteraction& user,
     return source.points.empty() ? "no point marks (circles) on the layer " + source.layer
                                  : "no point was entered";
   }
-  ApplyGivenNames(*form.sg, source.points);
+  std::vector<std::pair<TAcadPoint, std::optional<std::string>>> named;
+  for (const GivenPoint& g : source.points) named.emplace_back(g.p, g.name);
+  form.NameGridPoints(mode, named);
   return {};
 }
 
