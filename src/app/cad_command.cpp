@@ -106,6 +106,17 @@ BlipModeOn::~BlipModeOn() {
   }
 }
 
+std::string NoCadMessage(const TForm1& form) {
+  // GroupBox15 names the target as the list does ("ターゲットCAD = AutoCAD").
+  constexpr std::string_view kShownAs = "ターゲットCAD = ";
+  const std::string& shown = form.GroupBox15.Caption;
+  std::string target = form.TargetProgID;
+  if (shown.starts_with(kShownAs) && shown.size() > kShownAs.size()) {
+    target = shown.substr(kShownAs.size()) + " (" + form.TargetProgID + ")";
+  }
+  return std::string(kNoCadMessage) + "\nターゲットCAD : " + target;
+}
+
 namespace {
 
 // One failure, one message: a command that has already failed and said so (a site it could not
@@ -132,7 +143,7 @@ RunOutcome RunCadCommand(TForm1& form, const CadCommand& row,
     return form.lastOutcome;
   }
   if (!cad::IsCadActive(form.cad().connector, form.TargetProgID)) {
-    form.Refuse(kNoCadMessage);
+    form.Refuse(NoCadMessage(form));
     return form.lastOutcome;
   }
   RunOutcome end;

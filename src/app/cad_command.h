@@ -37,6 +37,10 @@ class DxfDocument;
 inline constexpr const char* kNoCadMessage = "有効な CAD が見つかりません．";
 inline constexpr const char* kNoBuildingMessage = "基準データが作成されていません．";
 
+// kNoCadMessage with the target it looked for on a second line: its name from the target list
+// and its ProgID, so that a designer sees at once whether the wrong CAD is chosen.
+std::string NoCadMessage(const TForm1& form);
+
 // Which buttons a run takes while it works, and gives back at its end.
 enum class RunPhase { kNone, kHourly, kIsochrone, kPointTime };
 

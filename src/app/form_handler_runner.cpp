@@ -24,6 +24,7 @@ void FormHandlerRunner::Run(const std::function<void()>& handler) {
   // (a stop button's handler) the bar is the run's.
   if (depth_ == 0) form_.ProgressBar1.Position = 0;
   if (refresh_) refresh_();
+  if (depth_ == 0) TakeKeptClick();
 }
 
 bool FormHandlerRunner::MayStart(const TButton& button) const {
@@ -31,6 +32,43 @@ bool FormHandlerRunner::MayStart(const TButton& button) const {
   // there would wait for the first one's CAD work, which waits for it in turn.
   if (form_.IsStopButton(button)) return true;
   return depth_ == 0 && !form_.CommandsHeld();
+}
+
+bool FormHandlerRunner::Busy() const { return depth_ > 0 || form_.CommandsHeld(); }
+
+std::optional<std::string> FormHandlerRunner::WhyNotKept() const {
+  if (form_.CommandsHeld()) return kBusyPickMessage;
+  // A run with a stop button may go on for minutes: a command started once it ends (or right
+  // after the user stopped it) would surprise more than it helps.
+  const bool stoppable = form_.RunningFlag && (form_.Button7.Enabled || form_.Button10.Enabled ||
+                                               form_.IsStopButton(form_.Button23));
+  if (stoppable) return kBusyRunMessage;
+  return std::nullopt;
+}
+
+void FormHandlerRunner::Click(const TButton& button, std::function<void()> handler) {
+  if (MayStart(button)) {
+    Run(handler);
+    return;
+  }
+  if (const auto why = WhyNotKept()) {
+    form_.ShowMessage("「" + ButtonTitle(button) + "」: " + *why);
+    return;
+  }
+  kept_ = KeptClick{&button, std::move(handler)};
+}
+
+void FormHandlerRunner::TakeKeptClick() {
+  if (!kept_ || form_.CommandsHeld()) return;
+  KeptClick click = std::move(*kept_);
+  kept_.reset();
+  // The handler that ended may have taken the button away (a stopped run leaves 特定点's
+  // redraw disabled): the user clicked something that is no longer there to click.
+  if (!click.button->Enabled || !click.button->Visible) {
+    form_.ShowMessage("「" + ButtonTitle(*click.button) + "」: " + kClickNoLongerPossibleMessage);
+    return;
+  }
+  Run(click.handler);
 }
 
 bool FormHandlerRunner::KeyPress(const std::string& control, char32_t key) {
@@ -43,6 +81,11 @@ bool FormHandlerRunner::KeyPress(const std::string& control, char32_t key) {
   bool pass = true;
   Run([&form, &pass, &control, key, handler] { pass = (form.*handler)(control, key); });
   return pass;
+}
+
+std::string ButtonTitle(const TButton& button) {
+  const bool dotsOnly = button.Caption.find_first_not_of('.') == std::string::npos;
+  return dotsOnly && !button.Hint.empty() ? button.Hint : button.Caption;
 }
 
 }  // namespace vorn

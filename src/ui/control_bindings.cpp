@@ -95,9 +95,8 @@ Refresher BindEdit(FormView& view, TEdit& model, QLineEdit* widget, const std::s
 }
 
 Refresher BindButton(FormView& view, TButton& model, QAbstractButton* widget, Handler onClick) {
-  QObject::connect(widget, &QAbstractButton::clicked, widget, [&view, &model, onClick] {
-    if (view.MayStart(model)) view.RunHandler(onClick);
-  });
+  QObject::connect(widget, &QAbstractButton::clicked, widget,
+                   [&view, &model, onClick] { view.Click(model, onClick); });
   return [&model, widget] {
     const QString caption = Q(model.Caption);
     // Buttons drawn with an icon keep it; their caption is empty.

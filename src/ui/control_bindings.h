@@ -31,9 +31,11 @@ class FormView {
   virtual void RunHandler(const std::function<void()>& handler) = 0;
   // A character typed into a box: the form's key filter decides; true lets it through.
   virtual bool KeyPress(const std::string& control, char32_t key) = 0;
-  // Whether a click on the button may run its handler now: a command must not start inside
-  // another that is still in progress (waiting for a pick, or letting events through).
-  virtual bool MayStart(const TButton& /*button*/) const { return true; }
+  // A click on a button: its handler runs now, later or not at all, as the window's state
+  // allows (a command must not start inside another that is still in progress).
+  virtual void Click(const TButton& /*button*/, const std::function<void()>& handler) {
+    RunHandler(handler);
+  }
 };
 
 using Refresher = std::function<void()>;

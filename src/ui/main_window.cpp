@@ -109,6 +109,40 @@ void MainWindow::Refresh() {
   for (const Refresher& refresh : refreshers_) refresh();
   RefreshMenus();
   ApplyActiveControl();
+  RefreshBusyCursor();
+}
+
+void MainWindow::RefreshBusyCursor() {
+  const bool busy = handlers_.Busy();
+  if (busy != shownBusy_) {
+    shownBusy_ = busy;
+    if (busy) {
+      setCursor(Qt::WaitCursor);
+      for (QWidget* child : findChildren<QWidget*>()) {
+        if (!child->testAttribute(Qt::WA_SetCursor)) continue;
+        ownCursors_.emplace_back(child, child->cursor());
+        child->setCursor(Qt::WaitCursor);
+      }
+    } else {
+      for (const auto& [child, cursor] : ownCursors_) {
+        if (child) child->setCursor(cursor);
+      }
+      ownCursors_.clear();
+      unsetCursor();
+    }
+  }
+  // The stop button of the run in progress is the one thing a click can reach meanwhile.
+  const std::pair<const TButton*, const char*> stopButtons[] = {
+      {&form_.Button7, "Button7"}, {&form_.Button10, "Button10"}, {&form_.Button23, "Button23"}};
+  for (const auto& [button, name] : stopButtons) {
+    QWidget* widget = Control(name);
+    if (widget == nullptr) continue;
+    if (busy && button->Enabled && form_.IsStopButton(*button)) {
+      widget->setCursor(Qt::ArrowCursor);
+    } else if (widget->testAttribute(Qt::WA_SetCursor)) {
+      widget->unsetCursor();
+    }
+  }
 }
 
 void MainWindow::RefreshMenus() {
@@ -119,7 +153,9 @@ void MainWindow::RefreshMenus() {
 
 void MainWindow::RunHandler(const std::function<void()>& handler) { handlers_.Run(handler); }
 
-bool MainWindow::MayStart(const TButton& button) const { return handlers_.MayStart(button); }
+void MainWindow::Click(const TButton& button, const std::function<void()>& handler) {
+  handlers_.Click(button, handler);
+}
 
 void MainWindow::BeginPick(QWidget* pickWindow) {
   if (pickWindow_) return;

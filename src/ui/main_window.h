@@ -3,11 +3,13 @@
 // shell, whenever a long run lets pending events through).
 #pragma once
 
+#include <QCursor>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/form_focus.h"
@@ -38,6 +40,9 @@ class MainWindow final : public QWidget, private FormView {
   // A pop-up menu of the form ("PopupMenu1", ...), or null.
   QMenu* Menu(const std::string& name) const;
   QTabWidget* Pages() const { return pages_; }
+  // Whether the window shows itself busy: the wait cursor over it, an enabled stop button
+  // aside.
+  bool ShowsBusy() const { return shownBusy_; }
   PreviewImage* Preview() const { return preview_; }
   // Pictures of the window with each page in front, "main-page-1.png" ... "main-page-7.png" in
   // `folder`; the first page comes back to the front afterwards. False when one could not be
@@ -61,12 +66,13 @@ class MainWindow final : public QWidget, private FormView {
 
   void RunHandler(const std::function<void()>& handler) override;
   bool KeyPress(const std::string& control, char32_t key) override;
-  bool MayStart(const TButton& button) const override;
+  void Click(const TButton& button, const std::function<void()>& handler) override;
 
   void BuildMenus();
   void BuildPages();
   void Register(const std::string& name, QWidget* widget, Refresher refresh = {});
   void RefreshMenus();
+  void RefreshBusyCursor();
   void FollowFocus(QWidget* now);
   void ApplyActiveControl();
 
@@ -80,6 +86,10 @@ class MainWindow final : public QWidget, private FormView {
   FormFocus focus_;
   FormHandlerRunner handlers_;
   QPointer<QWidget> pickWindow_;
+  // While busy the window shows the wait cursor; the widgets with a cursor of their own (the
+  // boxes' text cursor) keep it here meanwhile.
+  bool shownBusy_ = false;
+  std::vector<std::pair<QPointer<QWidget>, QCursor>> ownCursors_;
   bool minimisedForPick_ = false;
 };
 

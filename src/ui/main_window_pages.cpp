@@ -190,9 +190,10 @@ class PageBuilder {
   Built PageControl(const FormControl& c, QWidget* parent) const {
     auto* pages = New<QTabWidget>(c, parent);
     w_.pages_ = pages;
-    // Seven tabs side by side in the narrow window, as on the native control.
+    // Nine tabs side by side in the narrow window, as on the native control: narrow margins,
+    // so that all of them are in view without the scroll arrows.
     pages->tabBar()->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 2px 3px; border: 1px solid palette(mid); border-bottom: none;"
+        "QTabBar::tab { padding: 2px 1px; border: 1px solid palette(mid); border-bottom: none;"
         " border-top-left-radius: 2px; border-top-right-radius: 2px; background: palette(button); }"
         " QTabBar::tab:selected { background: palette(window); }"));
     TPageControl& model = Value<TPageControl>(c);

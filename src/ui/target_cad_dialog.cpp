@@ -1,11 +1,14 @@
 #include "ui/target_cad_dialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/key_filter.h"
 #include "ui/quiet_children.h"
@@ -21,7 +24,55 @@ W* Place(W* widget, int x, int y, int width, int height) {
   return widget;
 }
 
+// The gap between the columns: two average letters, as the native list leaves.
+int ColumnGap(const QFontMetrics& metrics) { return 2 * metrics.averageCharWidth(); }
+
 }  // namespace
+
+int TargetListDelegate::ProgIdColumn(const QFontMetrics& metrics,
+                                     const std::vector<std::string>& lines) {
+  int widest = 0;
+  for (const std::string& line : lines) {
+    widest = std::max(widest, metrics.horizontalAdvance(Q(SplitTargetLine(line).name)));
+  }
+  return widest + ColumnGap(metrics);
+}
+
+void TargetListDelegate::SetLines(const QFontMetrics& metrics,
+                                  const std::vector<std::string>& lines) {
+  progIdColumn_ = ProgIdColumn(metrics, lines);
+}
+
+void TargetListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const TargetEntry entry = SplitTargetLine(U8(item.text));
+  // The background, the selection and the focus frame as the style draws them, without text.
+  item.text.clear();
+  const QWidget* widget = option.widget;
+  QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+  const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+  const QPalette::ColorRole role =
+      (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+  painter->save();
+  painter->setFont(item.font);
+  painter->setPen(option.palette.color(role));
+  const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+  painter->drawText(text.adjusted(0, 0, -(text.width() - progIdColumn_), 0), flags, Q(entry.name));
+  painter->drawText(text.adjusted(progIdColumn_, 0, 0, 0), flags, Q(entry.progId));
+  painter->restore();
+}
+
+QSize TargetListDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  const TargetEntry entry = SplitTargetLine(U8(index.data().toString()));
+  size.setWidth(progIdColumn_ + option.fontMetrics.horizontalAdvance(Q(entry.progId)) +
+                ColumnGap(option.fontMetrics));
+  return size;
+}
 
 TargetCadDialog::TargetCadDialog(TTargetCADForm& form, QWidget* parent)
     : QDialog(parent), form_(form) {
@@ -34,6 +85,8 @@ TargetCadDialog::TargetCadDialog(TTargetCADForm& form, QWidget* parent)
 
   list_ = Place(new QListWidget(this), 8, 8, 299, 176);
   list_->setObjectName(QStringLiteral("ListBox1"));
+  columns_ = new TargetListDelegate(list_);
+  list_->setItemDelegate(columns_);
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     form_.ListBox1.ItemIndex = list_->row(item);
     RunHandler([this] { form_.ListBox1Click(); });
@@ -85,6 +138,7 @@ void TargetCadDialog::Refresh() {
     QStringList shown;
     for (int i = 0; i < list_->count(); ++i) shown << list_->item(i)->text();
     if (shown != items) {
+      columns_->SetLines(list_->fontMetrics(), form_.ListBox1.Items);
       list_->clear();
       list_->addItems(items);
     }

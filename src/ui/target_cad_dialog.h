@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStyledItemDelegate>
 #include <vector>
 
 #include "app/target_cad.h"
@@ -11,6 +12,22 @@
 class QListWidget;
 
 namespace vorn::ui {
+
+// Draws each line of the target list ("name<TAB>ProgID") as two columns: the ProgIDs all start
+// one gap past the widest name, as the native list's tab stop places them.
+class TargetListDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  // Where the ProgIDs start, from a line's left edge, for these lines in this font.
+  static int ProgIdColumn(const QFontMetrics& metrics, const std::vector<std::string>& lines);
+  void SetLines(const QFontMetrics& metrics, const std::vector<std::string>& lines);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  int progIdColumn_ = 0;
+};
 
 class TargetCadDialog final : public QDialog, private FormView {
  public:
@@ -27,6 +44,7 @@ class TargetCadDialog final : public QDialog, private FormView {
 
   TTargetCADForm& form_;
   QListWidget* list_ = nullptr;
+  TargetListDelegate* columns_ = nullptr;
   std::vector<Refresher> refreshers_;
 };
 

@@ -328,6 +328,36 @@ void FormWindow::Refresh() {
   RefreshMenus();
   refreshing_ = false;
   ApplyActiveControl();
+  RefreshBusyCursor();
+}
+
+void FormWindow::RefreshBusyCursor() {
+  const bool busy = handlers_.Busy();
+  if (busy == shownBusy_) return;
+  shownBusy_ = busy;
+  // Windows asks for the cursor only when the mouse moves: one resting over the window is
+  // given its new shape now.
+  POINT at;
+  if (!GetCursorPos(&at)) return;
+  HWND under = WindowFromPoint(at);
+  if (under != nullptr && (under == window_ || IsChild(window_, under))) {
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  }
+}
+
+bool FormWindow::OnSetCursor(HWND under) {
+  // A message box of the run's makes the window disabled: the arrow points at the box.
+  if (!shownBusy_ || !IsWindowEnabled(window_)) return false;
+  // The stop button of the run in progress is the one thing a click can reach meanwhile.
+  if (const View* view = Find(under);
+      view != nullptr && IsWindowEnabled(under) &&
+      (view->c->kind == ControlKind::Button || view->c->kind == ControlKind::SpeedButton) &&
+      form_.IsStopButton(form_.*std::get<TButton TForm1::*>(view->c->member))) {
+    return false;
+  }
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  return true;
 }
 
 void FormWindow::SetHint(View& view, const std::string& hint) {
@@ -396,7 +426,9 @@ void FormWindow::OnCommand(HWND control, int code, int id) {
     case ControlKind::SpeedButton:
       if (code == BN_CLICKED) {
         const TButton& model = form_.*std::get<TButton TForm1::*>(c.member);
-        if (handlers_.MayStart(model)) call(c.on.click);
+        handlers_.Click(model, [this, handler = c.on.click] {
+          if (handler != nullptr) (form_.*handler)();
+        });
       }
       break;
     case ControlKind::CheckBox:
@@ -523,6 +555,10 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_SETCURSOR:
+      // The controls ask their parents first, so this covers the whole window.
+      if (OnSetCursor(reinterpret_cast<HWND>(wParam))) return TRUE;
+      break;
     case WM_DRAWITEM:
       DrawCheckItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;

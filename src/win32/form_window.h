@@ -72,6 +72,9 @@ class FormWindow {
   // Handles one message of the message loop for keyboard navigation (Tab between the
   // controls); true when it was handled.
   bool PreTranslate(MSG& message);
+  // Whether the window shows itself busy: the wait cursor over it, an enabled stop button
+  // aside.
+  bool ShowsBusy() const { return shownBusy_; }
 
  private:
   struct View;
@@ -96,6 +99,8 @@ class FormWindow {
   void FollowFocus(HWND now);
   void ApplyActiveControl();
   void RefreshMenus();
+  void RefreshBusyCursor();
+  bool OnSetCursor(HWND under);
   void RefreshControl(View& view);
   void RefreshGrid(View& view, const TStringGrid& model);
   void SetHint(View& view, const std::string& hint);
@@ -123,6 +128,7 @@ class FormWindow {
   std::wstring fontFace_;
   int dpi_ = 96;
   bool refreshing_ = false;
+  bool shownBusy_ = false;
   std::function<void()> onClose_;
 };
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/form_layout.h"
 #include "app/key_filter.h"
@@ -78,6 +80,72 @@ TEST_F(HandlerRunnerTest, HeldCommandsWaitButTheStopButtonsDoNot) {
   EXPECT_TRUE(runner.MayStart(form->Button10));
   form->ReleaseCommands();
   EXPECT_TRUE(runner.MayStart(form->Button3));
+}
+
+// A click that arrives while a handler lets events through (the mesh read-out after a ticked
+// level) is taken once that handler has ended, not dropped; the latest click wins.
+TEST_F(HandlerRunnerTest, AClickWhileAHandlerWorksIsTakenOnceItHasEnded) {
+  std::vector<std::string> ran;
+  const auto clicked = [&](std::string name) { return [&ran, name] { ran.push_back(name); }; };
+  runner.Run([&] {
+    EXPECT_TRUE(runner.Busy());
+    runner.Click(form->Button3, clicked("Button3"));
+    runner.Click(form->SpeedButton1, clicked("SpeedButton1"));
+    runner.Click(form->SpeedButton1, clicked("SpeedButton1"));
+    ran.push_back("handler");
+  });
+  EXPECT_EQ(ran, (std::vector<std::string>{"handler", "SpeedButton1"}));
+  EXPECT_TRUE(shell.messages.empty());
+  EXPECT_FALSE(runner.Busy());
+  // Idle, a click runs at once, and a stop button's click inside a run does too.
+  runner.Click(form->Button3, clicked("Button3"));
+  runner.Run([&] { runner.Click(form->Button7, clicked("Button7")); });
+  EXPECT_EQ(ran, (std::vector<std::string>{"handler", "SpeedButton1", "Button3", "Button7"}));
+}
+
+// A click that would have to wait for the user says why, at once, and is dropped: a pick in the
+// drawing, a run with a stop button (stopping it must not start something else), or a button
+// the handler that ended took away.
+TEST_F(HandlerRunnerTest, AClickThatCannotWaitForTheWindowSaysWhyNot) {
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::function<void()> tearDown;
+    TButton TForm1::*button;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a pick", [&] { form->HoldCommands(); }, [&] { form->ReleaseCommands(); }, &TForm1::Button3,
+       std::string("「時刻」: ") + kBusyPickMessage},
+      {"an isochrone run", [&] { form->BeginIsochroneRun(); }, [&] { form->EndIsochroneRun(); },
+       &TForm1::Button21, std::string("「") + form->Button21.Caption + "」: " + kBusyRunMessage},
+      {"an hourly run", [&] { form->BeginHourlyRun(); }, [&] { form->EndHourlyRun(); },
+       &TForm1::Button5, std::string("「") + form->Button5.Caption + "」: " + kBusyRunMessage},
+      {"a point run", [&] { form->BeginPointTimeRun(); }, [&] { form->EndPointTimeRun(); },
+       &TForm1::Button12, std::string("「") + form->Button12.Caption + "」: " + kBusyRunMessage},
+      {"a button taken away", [&] {}, [&] { form->Button4.Enabled = false; }, &TForm1::Button4,
+       std::string("「") + form->Button4.Caption + "」: " + kClickNoLongerPossibleMessage},
+  };
+  for (const Case& c : cases) {
+    shell.messages.clear();
+    form->Button4.Enabled = true;
+    bool ran = false;
+    runner.Run([&] {
+      c.setUp();
+      runner.Click((*form).*c.button, [&ran] { ran = true; });
+      c.tearDown();
+    });
+    EXPECT_FALSE(ran) << c.what;
+    ASSERT_EQ(shell.messages.size(), 1u) << c.what;
+    EXPECT_EQ(shell.messages[0].text, c.message) << c.what;
+  }
+}
+
+TEST_F(HandlerRunnerTest, AButtonIsNamedByItsCaptionOrWhereItHasNoneByItsHint) {
+  EXPECT_EQ(ButtonTitle(form->Button3), "時刻");
+  EXPECT_EQ(ButtonTitle(form->SpeedButton1), "２点指示で真北を設定");    // captioned "..."
+  EXPECT_EQ(ButtonTitle(form->SpeedButton2), "表示中のイメージを描画");  // a picture
+  EXPECT_EQ(ButtonTitle(form->SpeedButton4), "変更");
 }
 
 TEST_F(HandlerRunnerTest, TypedCharactersGoThroughTheBoxsFilterAsAHandler) {

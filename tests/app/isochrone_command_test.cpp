@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cad_command.h"
 #include "app/form_fixture.h"
 #include "cad/host/host_document.h"
 #include "isochrones/duration_raster.h"
@@ -170,7 +171,7 @@ TEST_F(IsochroneCommand, NoCadIsReported) {
   cad.host.Close();
   form->Button6Click();
   ASSERT_EQ(shell.messages.size(), 1u);
-  EXPECT_EQ(shell.messages[0].text, "有効な CAD が見つかりません．");
+  EXPECT_EQ(shell.messages[0].text, NoCadMessage(*form));
 }
 
 TEST_F(IsochroneCommand, MeshSizeReadOutIsCachedUntilTheFirstLevelOrTheStepChanges) {

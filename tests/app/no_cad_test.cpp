@@ -76,7 +76,7 @@ TEST_F(NoCad, EveryCommandSaysSoOnceAndChangesNothing) {
     const std::string grid = form->StringGrid1.Cells(1, 1) + form->StringGrid2.Cells(1, 1);
     command.start(*form);
     ASSERT_EQ(shell.messages.size(), 1u);
-    EXPECT_EQ(shell.messages[0].text, kNoCadMessage);
+    EXPECT_EQ(shell.messages[0].text, NoCadMessage(*form));
     EXPECT_EQ(form->lastOutcome.status, RunStatus::kRefused);
     EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "Minimize"), 0);
     EXPECT_EQ(form->workspace.BuildingEdges.size(), edges);
@@ -85,6 +85,23 @@ TEST_F(NoCad, EveryCommandSaysSoOnceAndChangesNothing) {
     EXPECT_FALSE(cad.host.IsOpen());
     EXPECT_FALSE(form->Button7.Enabled || form->Button10.Enabled);
   }
+}
+
+// The message names the target it looked for: the name the target list gives it and its
+// ProgID, or the ProgID alone where the list has no entry for it.
+TEST_F(NoCad, TheMessageNamesTheTarget) {
+  form->ApplyTarget("ZWCAD", "ZWCAD.Application");
+  form->Button3Click();
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].text,
+            "有効な CAD が見つかりません．\nターゲットCAD : ZWCAD (ZWCAD.Application)");
+  shell.messages.clear();
+  form->GroupBox15.Caption = "ターゲットCAD";
+  form->TargetProgID = "Unlisted.Application";
+  form->Button3Click();
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].text,
+            "有効な CAD が見つかりません．\nターゲットCAD : Unlisted.Application");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/cad_command.h"
 #include "form_fixture.h"
 
 namespace vorn::testing {
@@ -71,7 +72,7 @@ TEST_F(TrueNorth, WithoutARunningCadNothingHappens) {
   EXPECT_EQ(f->Edit12.Text, "90.0");
   // Nothing but the one message that says why.
   ASSERT_EQ(shell.messages.size(), 1u);
-  EXPECT_EQ(shell.messages[0].text, "有効な CAD が見つかりません．");
+  EXPECT_EQ(shell.messages[0].text, NoCadMessage(*f));
   EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "Minimize"), 0);
   EXPECT_EQ(f->workspace.AryPoint.size(), 1u);
 }

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -206,6 +207,20 @@ class MainWindowView : public WindowTest {
     EXPECT_TRUE(found);
   }
 };
+
+// All nine tabs in view at once, each with its whole caption: no page hides behind the tab
+// bar's scroll arrows.
+TEST_F(MainWindowView, EveryPagesTabIsInViewWithItsWholeCaption) {
+  Start();
+  QTabBar* tabs = window->Pages()->tabBar();
+  ASSERT_EQ(tabs->count(), static_cast<int>(form->PageControl1.Pages.size()));
+  for (int i = 0; i < tabs->count(); ++i) {
+    const QRect place = tabs->tabRect(i);
+    EXPECT_GE(place.left(), 0) << i;
+    EXPECT_LE(place.right(), tabs->width() - 1) << i;
+    EXPECT_GE(place.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i))) << i;
+  }
+}
 
 TEST_F(MainWindowView, ShowsTheFirstStartStateOfEveryControl) {
   Start();

@@ -1,9 +1,12 @@
 // The window's parts on their own: the font stand-ins, the preview picture, typed points of
 // the stand-in interaction, and the target-CAD dialog.
 #include <QAbstractButton>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/target_cad.h"
@@ -83,6 +86,61 @@ TEST_F(TargetDialog, AddingAnEntrySavesTheListAndOkMakesItTheTarget) {
   std::ifstream saved(Exe().parent_path() / "TargetCAD_APIVersion.txt", std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(saved)), {});
   EXPECT_NE(content.find("BricsCAD\tBricscadApp.AcadApplication"), std::string::npos);
+}
+
+// Where the ink of each line of a list lies: the runs of columns that differ from the line's
+// background, split where at least `gap` empty columns lie between them.
+std::vector<std::pair<int, int>> InkRuns(const QImage& image, const QRect& line, int gap) {
+  const QRgb background = image.pixel(line.right() - 1, line.center().y());
+  std::vector<std::pair<int, int>> runs;
+  int lastInk = -1000;
+  for (int x = line.left(); x < line.right() - 1; ++x) {
+    bool ink = false;
+    for (int y = line.top(); y <= line.bottom() && !ink; ++y) {
+      const QRgb pixel = image.pixel(x, y);
+      ink = std::abs(qGray(pixel) - qGray(background)) > 60;
+    }
+    if (!ink) continue;
+    if (x - lastInk > gap) runs.emplace_back(x, x);
+    runs.back().second = x;
+    lastInk = x;
+  }
+  return runs;
+}
+
+// As drawn: every line shows its name and its ProgID whole, in two columns that line up (a tab
+// would otherwise show as a box or as a gap of its own width on each line).
+TEST_F(TargetDialog, TheListsTwoColumnsLineUpAndShowEveryNameAndProgIdWhole) {
+  WriteList(
+      "AutoCAD\tAutoCAD.Application\nBricsCAD\tBricscadApp.AcadApplication\n"
+      "Vorn 作図ホスト\tVornHost.Application\nIJCAD\tIcad.Application\n");
+  Start();
+  QTimer::singleShot(0, [] {
+    auto* dialog = dynamic_cast<ui::TargetCadDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    ASSERT_EQ(list->count(), 4);
+    list->clearSelection();
+    const QImage image = list->viewport()->grab().toImage();
+    const int gap = list->fontMetrics().averageCharWidth() * 3 / 2;
+    std::vector<int> progIdStarts;
+    for (int i = 0; i < list->count(); ++i) {
+      const QRect line = list->visualItemRect(list->item(i));
+      const auto runs = InkRuns(image, line, gap);
+      ASSERT_EQ(runs.size(), 2u) << i << " " << list->item(i)->text().toStdString();
+      // The ProgID ends inside the list: nothing of it is cut.
+      const QString progId = list->item(i)->text().section(QLatin1Char('\t'), 1);
+      EXPECT_LT(runs[1].second, image.width() / image.devicePixelRatio() - 2) << i;
+      EXPECT_GE(runs[1].second - runs[1].first + 3,
+                list->fontMetrics().horizontalAdvance(progId) * 9 / 10)
+          << i;
+      progIdStarts.push_back(runs[1].first);
+    }
+    const auto [low, high] = std::minmax_element(progIdStarts.begin(), progIdStarts.end());
+    EXPECT_LE(*high - *low, 2) << "the ProgIDs start in one column";
+    dialog->close();
+  });
+  Widget<QAbstractButton>("SpeedButton4")->click();
 }
 
 TEST_F(TargetDialog, ClosingTheDialogKeepsTheTarget) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +13,7 @@
 #include <set>
 #include <variant>
 
+#include "app/form_handler_runner.h"
 #include "cad/host/host_document.h"
 #include "window_fixture.h"
 
@@ -149,6 +151,68 @@ TEST_F(WindowRun, TheStopButtonEndsAnIsochroneRunAndGivesTheCommandsBack) {
     EXPECT_TRUE(Widget<QAbstractButton>(name)->isEnabled()) << name;
   }
   EXPECT_FALSE(Widget<QAbstractButton>("Button7")->isEnabled());
+}
+
+// The report: a first click on 時刻 while the window worked out the mesh size again after a
+// change of the levels did nothing. The window now shows the wait cursor meanwhile (the boxes' text
+// cursor too) and draws the diagram once the read-out has ended.
+TEST_F(WindowRun, AClickWhileTheMeshReadOutWorksShowsTheWaitCursorAndIsTakenAfterwards) {
+  PickBuilding();
+  Widget<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  auto* levels = Widget<QListWidget>("CheckListBox1");
+  // Every level is ticked at first: leaving out the lowest moves the range to work out.
+  ASSERT_TRUE(form->CheckListBox1.Checked[0]);
+  const std::size_t before = host.Document().modelSpace.size();
+  bool clicked = false;
+  bool busyShown = false;
+  std::size_t drawnDuringReadOut = 0;
+  shell.onProcessMessages = [&] {
+    if (clicked) return;  // the hourly run's own passes
+    clicked = true;
+    busyShown = window->ShowsBusy() && window->cursor().shape() == Qt::WaitCursor &&
+                Widget<QLineEdit>("Edit2")->cursor().shape() == Qt::WaitCursor;
+    QTest::mouseClick(Widget<QAbstractButton>("Button3"), Qt::LeftButton);
+    drawnDuringReadOut = host.Document().modelSpace.size() - before;
+  };
+
+  levels->item(0)->setCheckState(Qt::Unchecked);
+
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(busyShown);
+  EXPECT_EQ(drawnDuringReadOut, 0u);
+  EXPECT_GT(CountOn("POLYLINE", "VORN_JIKOKU"), 0);
+  EXPECT_TRUE(shell.messages.empty()) << shell.messages.front();
+  EXPECT_FALSE(window->ShowsBusy());
+  EXPECT_NE(window->cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(Widget<QLineEdit>("Edit2")->cursor().shape(), Qt::IBeamCursor);
+}
+
+// During a run with a stop button, the stop button alone keeps the arrow, and a command clicked
+// meanwhile is not kept for minutes: it says why.
+TEST_F(WindowRun, DuringARunOnlyTheStopButtonKeepsTheArrowAndOtherCommandsSayWhyNot) {
+  PickBuilding();
+  ASSERT_TRUE(Widget<QAbstractButton>("Button6")->isEnabled());
+  bool looked = false;
+  Qt::CursorShape windowShape = Qt::ArrowCursor;
+  Qt::CursorShape stopShape = Qt::WaitCursor;
+  shell.onProcessMessages = [&] {
+    auto* stop = Widget<QAbstractButton>("Button10");
+    if (looked || !stop->isEnabled()) return;
+    looked = true;
+    windowShape = window->cursor().shape();
+    stopShape = stop->cursor().shape();
+    QTest::mouseClick(Widget<QAbstractButton>("Button6"), Qt::LeftButton);
+  };
+
+  Click("Button3");
+
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(windowShape, Qt::WaitCursor);
+  EXPECT_EQ(stopShape, Qt::ArrowCursor);
+  EXPECT_EQ(shell.messages, std::vector<std::string>{"Vorn2023: 「" + form->Button6.Caption +
+                                                     "」: " + kBusyRunMessage});
+  EXPECT_EQ(CountOn("POLYLINE", "VORN_TOUJI"), 0);
+  EXPECT_FALSE(window->ShowsBusy());
 }
 
 TEST_F(WindowRun, ClosingTheWindowDuringARunStopsIt) {

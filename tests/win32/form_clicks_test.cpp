@@ -4,6 +4,7 @@
 // target-CAD dialog, with the built-in drawing host behind the form.
 #include <fstream>
 
+#include "app/form_handler_runner.h"
 #include "app/target_cad.h"
 #include "win32/page_pictures.h"
 #include "win32/target_cad_window.h"
@@ -121,6 +122,77 @@ TEST_F(Win32Clicks, TimesPageTypesThroughTheKeyFilterAndDrawsTheHourlyDiagram) {
   EXPECT_EQ(shell.messages, std::vector<std::string>{});
   EXPECT_EQ(CountOnLayer("POLYLINE", "VORN_JIKOKU"), 5);
   EXPECT_EQ(CountOnLayer("TEXT", "VORN_JIKOKU"), 5);
+}
+
+// The cursor the window gives when the mouse moves over a control: the controls ask their
+// parents first, so the window's answer covers them.
+HCURSOR CursorOver(HWND control) {
+  SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+  SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  return GetCursor();
+}
+
+// The report: a first click on 時刻 while the window worked out the mesh size again after a
+// change of the levels did nothing. The window now shows the wait cursor meanwhile and draws
+// the diagram once the read-out has ended.
+TEST_F(Win32Clicks, AClickWhileTheMeshReadOutWorksShowsTheWaitCursorAndIsTakenAfterwards) {
+  if (!StartWithBuilding()) VORN_SKIP_WITHOUT_DESKTOP("no display to create windows on");
+  const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  ClickTab(1);
+  ASSERT_TRUE(form->CheckListBox1.Checked[0]);
+  bool clicked = false;
+  bool busyShown = false;
+  int drawnDuringReadOut = -1;
+  shell.onProcessMessages = [&] {
+    if (clicked) return;  // the hourly run's own passes
+    clicked = true;
+    window->Refresh();  // as the pump does at most 50 ms later
+    busyShown = window->ShowsBusy() && CursorOver(Control("Edit2")) == wait &&
+                CursorOver(window->Handle()) == wait;
+    Click("Button3");
+    drawnDuringReadOut = CountOnLayer("POLYLINE", "VORN_JIKOKU");
+  };
+
+  ClickItem("CheckListBox1", 0);  // leaving out the lowest level moves the range
+
+  EXPECT_FALSE(form->CheckListBox1.Checked[0]);
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(busyShown);
+  EXPECT_EQ(drawnDuringReadOut, 0);
+  EXPECT_GT(CountOnLayer("POLYLINE", "VORN_JIKOKU"), 0);
+  EXPECT_EQ(shell.messages, std::vector<std::string>{});
+  EXPECT_FALSE(window->ShowsBusy());
+  EXPECT_EQ(CursorOver(Control("Edit2")), LoadCursorW(nullptr, IDC_IBEAM));
+}
+
+// During a run with a stop button, the stop button alone keeps the arrow, and a command clicked
+// meanwhile is not kept for minutes: it says why.
+TEST_F(Win32Clicks, DuringARunOnlyTheStopButtonKeepsTheArrowAndOtherCommandsSayWhyNot) {
+  if (!StartWithBuilding()) VORN_SKIP_WITHOUT_DESKTOP("no display to create windows on");
+  ASSERT_TRUE(Enabled("Button6"));
+  const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  bool looked = false;
+  HCURSOR overStop = nullptr;
+  HCURSOR overCommand = nullptr;
+  shell.onProcessMessages = [&] {
+    if (looked || !form->Button10.Enabled) return;
+    looked = true;
+    window->Refresh();
+    overStop = CursorOver(Control("Button10"));
+    overCommand = CursorOver(Control("Button6"));
+    Click("Button6");
+  };
+
+  Click("Button3");
+
+  EXPECT_TRUE(looked);
+  EXPECT_NE(overStop, wait);
+  EXPECT_EQ(overCommand, wait);
+  EXPECT_EQ(shell.messages, std::vector<std::string>{"Vorn2023: 「" + form->Button6.Caption +
+                                                     "」: " + kBusyRunMessage});
+  EXPECT_EQ(CountOnLayer("POLYLINE", "VORN_TOUJI"), 0);
+  EXPECT_FALSE(window->ShowsBusy());
 }
 
 TEST_F(Win32Clicks, MessagesAreCaptionedWithTheApplicationTitle) {

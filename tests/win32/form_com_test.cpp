@@ -4,6 +4,7 @@
 // while the form lives.
 #include <objbase.h>
 
+#include "app/cad_command.h"
 #include "app/data_folders.h"
 #include "cad/com/com_session.h"
 #include "cad/command_line_win32.h"
@@ -47,7 +48,8 @@ TEST(Win32WithoutCad, CommandsDoNothingWhenNoCadOfTheKindRuns) {
   window->Show();
   // The pick asks the CAD first and, with none, says so once and leaves everything as it was.
   SendMessageW(window->Control("Button2"), BM_CLICK, 0, 0);
-  EXPECT_EQ(shell.messages, std::vector<std::string>{"Vorn2023: 有効な CAD が見つかりません．"});
+  EXPECT_EQ(shell.messages, std::vector<std::string>{"Vorn2023: " + NoCadMessage(form)});
+  EXPECT_NE(shell.messages[0].find(form.TargetProgID), std::string::npos);
   EXPECT_TRUE(form.workspace.BuildingEdges.empty());
   EXPECT_FALSE(form.Button3.Enabled);
   EXPECT_FALSE(IsWindowEnabled(window->Control("Button3")));

@@ -36,7 +36,14 @@ class TestShell final : public win32::Win32Shell {
     return std::nullopt;
   }
 
+  // Runs inside each pass of event processing, as a user's input during a run arrives.
+  void ProcessMessages() override {
+    win32::Win32Shell::ProcessMessages();
+    if (onProcessMessages) onProcessMessages();
+  }
+
   std::vector<std::string> messages;
+  std::function<void()> onProcessMessages;
 
  private:
   std::filesystem::path root_;

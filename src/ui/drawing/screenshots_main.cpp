@@ -1,7 +1,8 @@
 // vorn-screenshots: pictures of the desktop application for people to look at, made without a
 // display: every page of the main window, and for each study of the building on the layer
-// "建物" (hourly shadows, isochrones, shadow times at points, a sky diagram with its tables) the
-// drawing window with its result and the main window after the run.
+// "建物" (hourly shadows, isochrones raster and traced, shadow times at points, a sky diagram
+// with its tables, the shadow check, the buildable volume and the slope check on the site
+// "敷地") the drawing window with its result and the main window after the run.
 //
 //   vorn-screenshots DRAWING.dxf FOLDER
 //
@@ -14,8 +15,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
+#include <functional>
 
 #include "app/application.h"
 #include "cad/cad_interface.h"
@@ -124,10 +125,17 @@ int main(int argc, char** argv) {
   };
   study(QStringLiteral("hourly"), 0, [&] { form.Button3Click(); });
   study(QStringLiteral("isochrones"), 1, [&] { form.Button6Click(); });
+  // The traced lines of 精密 (追跡法), with the run's status line.
+  study(QStringLiteral("isochrones-exact"), 1, [&] {
+    form.CheckBox15.Checked = true;
+    form.Button6Click();
+    form.CheckBox15.Checked = false;
+  });
+  // North of the building, where its shadow falls and the times say something.
   study(QStringLiteral("points"), 2, [&] {
-    script.Point({minX - 0.5 * w, minY - 0.6 * h, 0})
-        .Point({maxX + 0.3 * w, minY - 0.9 * h, 0})
-        .Point({minX + 0.5 * w, minY - 1.2 * h, 0})
+    script.Point({minX - 0.2 * w, maxY + 0.3 * h, 0})
+        .Point({minX + 0.5 * w, maxY + 0.6 * h, 0})
+        .Point({maxX + 0.2 * w, maxY + 0.9 * h, 0})
         .Cancel();
     form.Button21Click();
     form.Button15Click();
@@ -140,6 +148,29 @@ int main(int argc, char** argv) {
         .InsertionPoint({maxX + 2 * w, minY - 2 * h, 0})
         .InsertionPoint({maxX + 4 * w, minY - 2 * h, 0});
     form.Button8Click();
+  });
+  // The regulation's studies on 設定２ and 斜線: the site on its layer "敷地", one front road
+  // 6 m wide along the site's south side.
+  const vorn::TAcadPoint road{50000, 10000, 0};
+  form.Edit50.Text = "4,2.5";
+  form.Edit51.Text = "6";
+  study(QStringLiteral("shadow-check"), 6, [&] {
+    script.SelectLayer("敷地").Point(road);
+    form.Button29Click();
+  });
+  study(QStringLiteral("volume"), 6, [&] {
+    script.SelectLayer("敷地").Point(road);
+    form.Button31Click();
+  });
+  study(QStringLiteral("slopes"), 8, [&] {
+    const auto& zones = form.ComboBox3.Items;
+    const auto zone = std::find(zones.begin(), zones.end(), "第一種中高層住居専用地域");
+    form.ComboBox3.ItemIndex = static_cast<int>(zone - zones.begin());
+    form.ComboBox3.Text = *zone;
+    form.Edit52.Text = "400";
+    form.Edit53.Text = "6";
+    script.SelectLayer("敷地").Point(road);
+    form.Button30Click();
   });
   vorn.Close();
   return saved ? 0 : 1;
