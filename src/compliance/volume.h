@@ -173,17 +173,33 @@ std::vector<double> ShadowHeights(const ShadowEnvelope& envelope, const VolumeGr
 VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnvelope& envelope,
                            const SlopeLimitProvider& slopes, double cell, RunMonitor& monitor);
 
+// The wire cage's spacing: the least of 1, 2, 5, 10, 20 and 50 m that puts at most 40 lines
+// across the site's longer extent, as a number of cells (at least one): 1 m up to a 40 m site,
+// 2 m up to 80 m (the sample's 80 m x 70 m: 40 + 35 lines), 5 m up to 200 m.
+inline constexpr double kCageSpacingsMetres[] = {1.0, 2.0, 5.0, 10.0, 20.0, 50.0};
+inline constexpr double kCageLinesAcross = 40.0;
+int CageStride(const std::vector<TAcadPoint>& site, double cell);
+
+// How far below the limit a cage line may run where it leaves out the grid's points between
+// its bends (drawing units); it never runs above the limit at them.
+inline constexpr double kCageTolerance = 5.0;
+
 // The wire cage of the combined limit: the grid's lines every `stride` cells across the site,
-// cut at the site's sides, and the site's outline, at the combined height, as 3D edges.
+// cut at the site's sides, and the site's outline, at the combined height, as 3D edges. Each
+// line keeps the grid's points it bends at (see kCageTolerance), so the cage stays light.
 LineList EnvelopeCage(const std::vector<TAcadPoint>& site, const VolumeResult& result,
                       const ShadowEnvelope& envelope, const SlopeLimitProvider& slopes, int stride);
 
-// The contour lines of the combined limit at every multiple of `step` (drawing units).
+// The contour lines of the combined limit at every multiple of `step` (drawing units), traced
+// over the grid and a ring of nodes about it (off the site each takes `limitAt` at its nearest
+// point of the site) and cut exactly at the site's outline.
 struct Contour {
   double level = 0.0;
   std::vector<TAcadPoint> points;
   bool closed = false;
 };
-std::vector<Contour> LimitContours(const VolumeResult& result, double step);
+std::vector<Contour> LimitContours(const std::vector<TAcadPoint>& site, const VolumeResult& result,
+                                   const std::function<double(const TAcadPoint&)>& limitAt,
+                                   double step);
 
 }  // namespace vorn
