@@ -116,7 +116,7 @@ ShadowEnvelope::Ray Lerp(const ShadowEnvelope::Ray& a, const ShadowEnvelope::Ray
   r.t = t;
   r.ux = a.ux + u * (b.ux - a.ux);
   r.uy = a.uy + u * (b.uy - a.uy);
-  const double length = std::hypot(r.ux, r.uy);
+  const double length = std::sqrt(r.ux * r.ux + r.uy * r.uy);
   r.ux /= length;
   r.uy /= length;
   r.k = a.k + u * (b.k - a.k);
@@ -124,6 +124,19 @@ ShadowEnvelope::Ray Lerp(const ShadowEnvelope::Ray& a, const ShadowEnvelope::Ray
 }
 
 double Cross(const ShadowEnvelope::Ray& r, double vx, double vy) { return r.ux * vy - r.uy * vx; }
+
+// Whether a counter-clockwise polygon turns left (or runs straight on) at every vertex.
+bool IsConvex(const std::vector<TAcadPoint>& polygon) {
+  const std::size_t n = polygon.size();
+  if (n < 3) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const TAcadPoint& a = polygon[i];
+    const TAcadPoint& b = polygon[(i + 1) % n];
+    const TAcadPoint& c = polygon[(i + 2) % n];
+    if ((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) < 0.0) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -174,7 +187,8 @@ ShadowEnvelope::ShadowEnvelope(const std::vector<TAcadPoint>& deemed, const Shad
       limits_(limits),
       windows_(windows),
       sun_(sun),
-      sides_(SidesOf(deemed_)) {
+      sides_(SidesOf(deemed_)),
+      convex_(IsConvex(deemed_)) {
   const int seconds =
       static_cast<int>(std::ceil((limits.lastHour - limits.firstHour) * 3600.0 - 1e-6));
   for (int i = 0; i <= seconds; ++i) {
@@ -230,10 +244,24 @@ ShadowEnvelope::Ray ShadowEnvelope::RayAt(double t) const {
   return r;
 }
 
-double ShadowEnvelope::Exit(const TAcadPoint& p, double ux, double uy, double d) const {
+double ShadowEnvelope::Exit(const TAcadPoint& p, bool inside, double ux, double uy,
+                            double d) const {
+  if (convex_) {
+    // The region within d of a convex boundary is convex: a ray from inside it leaves it once,
+    // at the farthest end of the sides' spans.
+    bool within = inside;
+    double leave = 0.0;
+    for (const Side& side : sides_) {
+      const Span s = CapsuleSpan(side, d, p, ux, uy);
+      if (s.Empty() || s.leave <= 0.0) continue;
+      within = within || s.enter <= 0.0;
+      leave = std::max(leave, s.leave);
+    }
+    return within ? leave : 0.0;
+  }
   thread_local std::vector<Span> spans;
   spans.clear();
-  bool inD = InsidePolygon(deemed_, p.x, p.y);
+  bool inD = inside;
   for (const Side& side : sides_) {
     const Span s = CapsuleSpan(side, d, p, ux, uy);
     if (s.Empty() || s.leave <= 0.0) continue;
@@ -335,26 +363,54 @@ double ShadowEnvelope::CornerTime(const Band& band, double bearing) const {
   return (t0 * f1 - t1 * f0) / (f1 - f0);
 }
 
-double ShadowEnvelope::BandRise(const Band& band, const TAcadPoint& p) const {
+double ShadowEnvelope::BandRise(const Band& band, const PointPlace& at, double best,
+                                double& hint) const {
+  const TAcadPoint& p = at.p;
+  // No point beyond the band's line is nearer to P than the line's distance plus P's depth in
+  // the deemed boundary, so where tan(altitude) times that is not below the least value found
+  // the instants cannot give a lower one: the sun is lowest at the window's ends, and the least
+  // instant of the neighbouring point is nearly this point's, so those are taken first and most
+  // of the window is left unsampled.
+  const double nearest = std::max(0.0, band.distance + at.depth);
   const std::size_t n = band.coarse.size();
-  thread_local std::vector<double> g;
-  g.assign(n, kInfinity);
-  double best = kInfinity;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Ray& r = band.coarse[i];
-    if (!std::isfinite(r.k)) continue;
-    g[i] = r.k * Exit(p, r.ux, r.uy, band.distance);
-    best = std::min(best, g[i]);
-  }
+  double bestT = kNaN;
   const auto rise = [&](double t) {
     const Ray r = RayAt(t);
-    return std::isfinite(r.k) ? r.k * Exit(p, r.ux, r.uy, band.distance) : kInfinity;
+    return std::isfinite(r.k) ? r.k * Exit(p, at.inside, r.ux, r.uy, band.distance) : kInfinity;
   };
+  const auto consider = [&](double t, double v) {
+    if (v < best) {
+      best = v;
+      bestT = t;
+    }
+  };
+  const auto boundsBelow = [&](std::size_t i, std::size_t j) {
+    return std::min(band.coarse[i].k, band.coarse[j].k) * nearest < best;
+  };
+  thread_local std::vector<double> g;
+  g.assign(n, kInfinity);
+  const auto sample = [&](std::size_t i) {
+    const Ray& r = band.coarse[i];
+    if (!std::isfinite(r.k) || std::isfinite(g[i])) return;
+    g[i] = r.k * Exit(p, at.inside, r.ux, r.uy, band.distance);
+    consider(r.t, g[i]);
+  };
+  sample(0);
+  sample(n - 1);
+  if (std::isfinite(hint) && hint >= band.window.start && hint <= band.window.end) {
+    consider(hint, rise(hint));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((i > 0 && boundsBelow(i - 1, i)) || (i + 1 < n && boundsBelow(i, i + 1))) sample(i);
+  }
   // Every dip of the samples narrowed to its bottom.
   for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(g[i])) continue;
     if ((i > 0 && g[i] > g[i - 1]) || (i + 1 < n && g[i] > g[i + 1])) continue;
-    double a = band.coarse[i > 0 ? i - 1 : 0].t;
-    double b = band.coarse[i + 1 < n ? i + 1 : n - 1].t;
+    const std::size_t lo = i > 0 ? i - 1 : 0, hi = i + 1 < n ? i + 1 : n - 1;
+    if (!boundsBelow(lo, i) && !boundsBelow(i, hi)) continue;
+    double a = band.coarse[lo].t;
+    double b = band.coarse[hi].t;
     const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
     double c = b - ratio * (b - a), d = a + ratio * (b - a);
     double fc = rise(c), fd = rise(d);
@@ -373,21 +429,25 @@ double ShadowEnvelope::BandRise(const Band& band, const TAcadPoint& p) const {
         fd = rise(d);
       }
     }
-    best = std::min({best, fc, fd});
+    consider(c, fc);
+    consider(d, fd);
   }
   // The corners: in the limit of the instants about the one the shadow falls on a corner, the
   // first point beyond is the corner itself when the way to it stays within the line.
+  double lowestK = std::min(band.coarse.front().k, band.coarse.back().k);
+  if (!std::isfinite(lowestK)) lowestK = 0.0;
   for (const TAcadPoint& v : band.corners) {
     const double dx = v.x - p.x, dy = v.y - p.y;
     const double distance = std::hypot(dx, dy);
-    if (distance <= 0.0) continue;
+    if (distance <= 0.0 || !(lowestK * std::min(distance, nearest) < best)) continue;
     const double t = CornerTime(band, std::atan2(dy, dx));
     if (std::isnan(t)) continue;
     const Ray r = RayAt(t);
     if (!std::isfinite(r.k)) continue;
-    const double s = Exit(p, dx / distance, dy / distance, band.distance);
-    best = std::min(best, r.k * std::min(s, distance));
+    const double s = Exit(p, at.inside, dx / distance, dy / distance, band.distance);
+    consider(t, r.k * std::min(s, distance));
   }
+  if (!std::isnan(bestT)) hint = bestT;
   return best;
 }
 
@@ -426,8 +486,26 @@ double ShadowEnvelope::BandRiseReference(const Band& band, const TAcadPoint& p) 
 }
 
 double ShadowEnvelope::Height(const TAcadPoint& p) const {
+  EnvelopeHint none;
+  return Height(p, none);
+}
+
+double ShadowEnvelope::Height(const TAcadPoint& p, EnvelopeHint& hint) const {
+  PointPlace at;
+  at.p = p;
+  at.inside = InsidePolygon(deemed_, p.x, p.y);
+  double outline = kInfinity;
+  for (const Side& side : sides_) {
+    const double u =
+        std::clamp((p.x - side.a.x) * side.ex + (p.y - side.a.y) * side.ey, 0.0, side.length);
+    outline =
+        std::min(outline, std::hypot(p.x - side.a.x - u * side.ex, p.y - side.a.y - u * side.ey));
+  }
+  at.depth = at.inside ? outline : -outline;
   const double plane = limits_.planeMetres * kUnitsPerMetre;
-  return plane + std::min(BandRise(bands_[0], p), BandRise(bands_[1], p));
+  // The second band need only be known where it is lower than the first.
+  const double first = BandRise(bands_[0], at, kInfinity, hint.t[0]);
+  return plane + BandRise(bands_[1], at, first, hint.t[1]);
 }
 
 double ShadowEnvelope::HeightReference(const TAcadPoint& p) const {
@@ -565,11 +643,14 @@ std::vector<double> ShadowHeights(const ShadowEnvelope& envelope, const VolumeGr
                                   EnvelopeForm form, RunMonitor& monitor) {
   std::vector<double> heights(grid.area.size(), kNaN);
   const bool completed = ForEachRow(grid.rows, monitor, [&](int j) {
+    // Each point starts from its left neighbour's least instants.
+    ShadowEnvelope::EnvelopeHint hint;
     for (int i = 0; i < grid.columns; ++i) {
       const std::size_t k = grid.Index(i, j);
       if (grid.area[k] <= 0.0) continue;
       const TAcadPoint c = grid.Centre(i, j);
-      heights[k] = form == EnvelopeForm::kFast ? envelope.Height(c) : envelope.HeightReference(c);
+      heights[k] =
+          form == EnvelopeForm::kFast ? envelope.Height(c, hint) : envelope.HeightReference(c);
     }
   });
   if (!completed) return {};

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,13 @@ class ShadowEnvelope {
                  const std::array<LitWindow, 2>& windows, const SunState& sun);
 
   double Height(const TAcadPoint& p) const;
+  // The same, starting from the instants that gave a neighbouring point its height (and left
+  // with this point's): the same value, found with fewer rays.
+  struct EnvelopeHint {
+    double t[2] = {std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::quiet_NaN()};
+  };
+  double Height(const TAcadPoint& p, EnvelopeHint& hint) const;
   // The same by every second of the windows against every side, without the table.
   double HeightReference(const TAcadPoint& p) const;
 
@@ -102,11 +110,19 @@ class ShadowEnvelope {
     std::vector<Ray> coarse;          // the window every two minutes and its ends
     std::vector<double> angle;        // the coarse rays' directions, unwrapped
   };
-  double BandRise(const Band& band, const TAcadPoint& p) const;
+  // A point with whether it lies inside the deemed boundary and how deep (negative outside).
+  struct PointPlace {
+    TAcadPoint p;
+    bool inside = false;
+    double depth = 0.0;
+  };
+  // The least rise of the band at the point, or `best` when that is lower; `hint` is the
+  // instant to try first and is left with the least instant found.
+  double BandRise(const Band& band, const PointPlace& at, double best, double& hint) const;
   double BandRiseReference(const Band& band, const TAcadPoint& p) const;
   Ray RayAt(double t) const;  // from the table
   Ray RayReference(double t) const;
-  double Exit(const TAcadPoint& p, double ux, double uy, double distance) const;
+  double Exit(const TAcadPoint& p, bool inside, double ux, double uy, double distance) const;
   double ExitReference(const TAcadPoint& p, double ux, double uy, double distance) const;
   double CornerTime(const Band& band, double bearing) const;
 
@@ -115,6 +131,7 @@ class ShadowEnvelope {
   std::array<LitWindow, 2> windows_;
   SunState sun_;
   std::vector<Side> sides_;  // of the deemed boundary
+  bool convex_ = false;      // the deemed boundary turns left at every corner
   std::vector<Ray> table_;   // the period every second
   std::array<Band, 2> bands_;
 };
