@@ -59,6 +59,11 @@ TEST_F(VolumeCommand, DrawsTheVolumeInOneUndoAndTellsIt) {
   EXPECT_GT(report->probes[0].shadow, 4000.0);
   EXPECT_GT(Count(kVolumeLayer), 0);
   EXPECT_EQ(static_cast<std::size_t>(Count(kVolumeCageLayer)), report->cage.size());
+  // The 80 m x 70 m sample's cage at 2 m (40 + 35 lines and the outline, each keeping only the
+  // points it bends at): light to draw and to pick, where a line every metre with an edge per
+  // cell made some 23,000.
+  EXPECT_EQ(CageStride(report->site, report->result.grid.cell), 2);
+  EXPECT_LT(report->cage.size(), 4000u);
   // The building pick reads the cage back as the envelope's edges, at their heights.
   cad.user.SelectLayer(kVolumeCageLayer);
   form->Button2Click();
