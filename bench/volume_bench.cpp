@@ -1,7 +1,14 @@
 // The buildable volume: the sample site (80 m x 70 m, a 6 m road on its south side, 4 m plane,
 // 3 h / 2 h) at the finest grid of 0.25 m in the fast form; the fast form beside the reference
 // form on a 4 m grid of it; and square sites of 20 m to 160 m at the finest grid, to see how the
-// cost grows with the area (linearly: every grid point costs the same few hundred rays).
+// cost grows with the area (linearly: every grid point costs about the same number of rays).
+//
+// Measured on the 2-core development machine at a load of about 18 (so the wall times there are
+// not the program's): the sample at the finest grid (89,600 points) took 1.69 s of CPU on its two
+// threads, 0.85 s of wall time on two free cores; the squares took 0.06, 0.24, 0.98 and 4.7 s of
+// CPU for 400, 1,600, 6,400 and 25,600 m2, about 0.18 ms of CPU per square metre at 0.25 m. Before
+// a point's least instants were taken from its neighbour's, its samples bounded from below and
+// a convex deemed boundary's exit found without sorting, the sample took 2.9 s.
 #include <benchmark/benchmark.h>
 
 #include <string>

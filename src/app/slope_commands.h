@@ -30,6 +30,11 @@ struct SlopeRequest {
 
 inline constexpr const char* kSlopeLayer = "VORN_SHASEN";
 
+// The 斜線 page's zone, 容積率, designations, road level and roads, with true north and the text
+// height, as the slope check and the buildable volume take them. Throws the box's own error for
+// a box that is not as asked.
+SlopeRequest ReadSlopePage(const TForm1& form);
+
 // The check: refuses without a building or a CAD, or with conditions that make no sense (the
 // message says which); asks for the site, then for a point on each road's side; on success
 // leaves the report in form.LastSlopeCheck and tells the verdict.

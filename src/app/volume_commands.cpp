@@ -1,5 +1,6 @@
 #include "app/volume_commands.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -39,8 +40,10 @@ VolumeReport MakeReport(const VolumeRequest& request, const ShadowEnvelope& enve
   report.note = SubjectHeightNote(request.zoneRow, request.limits.planeMetres);
   report.withSlopes = static_cast<bool>(slopes);
   for (const TAcadPoint& p : request.probes) report.probes.push_back(LimitsAt(envelope, slopes, p));
-  report.cage = EnvelopeCage(site, result, envelope, slopes, request.cageStride);
-  report.contours = LimitContours(result, kUnitsPerMetre);
+  report.cage = EnvelopeCage(site, result, envelope, slopes, CageStride(site, result.grid.cell));
+  report.contours = LimitContours(
+      site, result, [&](const TAcadPoint& p) { return LimitsAt(envelope, slopes, p).Combined(); },
+      kUnitsPerMetre);
   report.site = std::move(site);
   report.result = std::move(result);
   return report;
@@ -116,10 +119,14 @@ std::optional<VolumeReport> RunVolumeStudy(TForm1& form, const VolumeRequest& re
     std::vector<TAcadPoint> site;
     std::vector<TAcadPoint> roadPoints;
     if (ReadSite(session.document(), form.workspace)) site = SiteOutline(form.workspace, monitor);
-    for (double width : request.roadWidths) {
-      if (site.empty()) break;
-      const std::string prompt =
-          "道路等に面する敷地境界線を指示（幅 " + FormatGeneral(width / kUnitsPerMetre) + "m） : ";
+    const std::size_t picks = std::max(request.roadWidths.size(), request.slopeRoadWidths.size());
+    for (std::size_t k = 0; k < picks && !site.empty(); ++k) {
+      const std::string prompt = k < request.roadWidths.size()
+                                     ? "道路等に面する敷地境界線を指示（幅 " +
+                                           FormatGeneral(request.roadWidths[k] / kUnitsPerMetre) +
+                                           "m） : "
+                                     : "前面道路に面する敷地境界線を指示（幅員 " +
+                                           FormatGeneral(request.slopeRoadWidths[k]) + "m） : ";
       roadPoints.push_back(session.document().Utility()->GetPoint(std::nullopt, prompt));
     }
     form.shell().RestoreMainWindow();
@@ -128,7 +135,7 @@ std::optional<VolumeReport> RunVolumeStudy(TForm1& form, const VolumeRequest& re
       form.Fail(kNoSite);
     } else {
       std::vector<RoadFrontage> roads;
-      for (std::size_t k = 0; k < roadPoints.size(); ++k) {
+      for (std::size_t k = 0; k < roadPoints.size() && k < request.roadWidths.size(); ++k) {
         roads.push_back({roadPoints[k], request.roadWidths[k]});
       }
       site = CounterClockwise(site);
@@ -161,9 +168,12 @@ std::optional<VolumeReport> RunVolumeStudy(TForm1& form, const VolumeRequest& re
   return report;
 }
 
-// 逆日影 on the 設定２ page: the zone class, limits and roads of the shadow check beside it.
+// 逆日影 on the 設定２ page: the zone class, limits and roads of the shadow check beside it, and
+// the slope limits of the 斜線 page as its 斜線チェック reads them (that page always names a
+// zone, 指定なし at least, so the limits of slope and the absolute height always count here).
 void TForm1::Button31Click() {
   VolumeRequest request;
+  SlopeRequest slopes;
   if (!RunCommand([&] {
         ReadShadowParameters();
         request.textHeight = BoxToDouble(Edit38);
@@ -172,9 +182,20 @@ void TForm1::Button31Click() {
         request.zone = std::move(boxes.zone);
         request.zoneRow = std::move(boxes.zoneRow);
         request.roadWidths = std::move(boxes.roadWidths);
+        slopes = ReadSlopePage(*this);
       })) {
     return;
   }
+  if (const std::string problem = SlopeConditionsProblem(slopes.conditions); !problem.empty()) {
+    Refuse("斜線制限の条件が正しくありません : " + problem);
+    return;
+  }
+  for (const SlopeRequest::Road& road : slopes.roads) request.slopeRoadWidths.push_back(road.width);
+  request.slopesFor = [conditions = slopes.conditions, roads = slopes.roads](
+                          const std::vector<TAcadPoint>& site,
+                          const std::vector<TAcadPoint>& roadPoints) {
+    return SlopeLimitsOver(conditions, site, roadPoints, roads);
+  };
   RunVolumeStudy(*this, request);
 }
 

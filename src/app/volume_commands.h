@@ -27,11 +27,13 @@ struct VolumeRequest {
   std::string zone;                // the zone class as its list shows it; empty when typed
   std::string zoneRow;             // its row of the regulation's table
   std::vector<double> roadWidths;  // drawing units, in the order their sides are picked
+  // The slope limits' front roads (metres), the k-th on the k-th side picked; where they are
+  // more than the roads above, their sides are picked after them and relieve no shadow line.
+  std::vector<double> slopeRoadWidths;
   std::optional<std::array<double, 2>> windowStarts;  // hours; empty: the symmetric windows
   std::vector<TAcadPoint> probes;                     // drawing units
   double textHeight = 300.0;                          // drawing units
   double cell = kVolumeCell;
-  int cageStride = 2;  // cage lines every this many cells
   // The slope limits over the site picked and the points picked on its road sides; empty:
   // the volume under the shadow regulation alone.
   std::function<SlopeLimitProvider(const std::vector<TAcadPoint>& site,

@@ -116,7 +116,7 @@ ShadowEnvelope::Ray Lerp(const ShadowEnvelope::Ray& a, const ShadowEnvelope::Ray
   r.t = t;
   r.ux = a.ux + u * (b.ux - a.ux);
   r.uy = a.uy + u * (b.uy - a.uy);
-  const double length = std::hypot(r.ux, r.uy);
+  const double length = std::sqrt(r.ux * r.ux + r.uy * r.uy);
   r.ux /= length;
   r.uy /= length;
   r.k = a.k + u * (b.k - a.k);
@@ -124,6 +124,19 @@ ShadowEnvelope::Ray Lerp(const ShadowEnvelope::Ray& a, const ShadowEnvelope::Ray
 }
 
 double Cross(const ShadowEnvelope::Ray& r, double vx, double vy) { return r.ux * vy - r.uy * vx; }
+
+// Whether a counter-clockwise polygon turns left (or runs straight on) at every vertex.
+bool IsConvex(const std::vector<TAcadPoint>& polygon) {
+  const std::size_t n = polygon.size();
+  if (n < 3) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const TAcadPoint& a = polygon[i];
+    const TAcadPoint& b = polygon[(i + 1) % n];
+    const TAcadPoint& c = polygon[(i + 2) % n];
+    if ((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) < 0.0) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -174,7 +187,8 @@ ShadowEnvelope::ShadowEnvelope(const std::vector<TAcadPoint>& deemed, const Shad
       limits_(limits),
       windows_(windows),
       sun_(sun),
-      sides_(SidesOf(deemed_)) {
+      sides_(SidesOf(deemed_)),
+      convex_(IsConvex(deemed_)) {
   const int seconds =
       static_cast<int>(std::ceil((limits.lastHour - limits.firstHour) * 3600.0 - 1e-6));
   for (int i = 0; i <= seconds; ++i) {
@@ -230,10 +244,24 @@ ShadowEnvelope::Ray ShadowEnvelope::RayAt(double t) const {
   return r;
 }
 
-double ShadowEnvelope::Exit(const TAcadPoint& p, double ux, double uy, double d) const {
+double ShadowEnvelope::Exit(const TAcadPoint& p, bool inside, double ux, double uy,
+                            double d) const {
+  if (convex_) {
+    // The region within d of a convex boundary is convex: a ray from inside it leaves it once,
+    // at the farthest end of the sides' spans.
+    bool within = inside;
+    double leave = 0.0;
+    for (const Side& side : sides_) {
+      const Span s = CapsuleSpan(side, d, p, ux, uy);
+      if (s.Empty() || s.leave <= 0.0) continue;
+      within = within || s.enter <= 0.0;
+      leave = std::max(leave, s.leave);
+    }
+    return within ? leave : 0.0;
+  }
   thread_local std::vector<Span> spans;
   spans.clear();
-  bool inD = InsidePolygon(deemed_, p.x, p.y);
+  bool inD = inside;
   for (const Side& side : sides_) {
     const Span s = CapsuleSpan(side, d, p, ux, uy);
     if (s.Empty() || s.leave <= 0.0) continue;
@@ -335,26 +363,54 @@ double ShadowEnvelope::CornerTime(const Band& band, double bearing) const {
   return (t0 * f1 - t1 * f0) / (f1 - f0);
 }
 
-double ShadowEnvelope::BandRise(const Band& band, const TAcadPoint& p) const {
+double ShadowEnvelope::BandRise(const Band& band, const PointPlace& at, double best,
+                                double& hint) const {
+  const TAcadPoint& p = at.p;
+  // No point beyond the band's line is nearer to P than the line's distance plus P's depth in
+  // the deemed boundary, so where tan(altitude) times that is not below the least value found
+  // the instants cannot give a lower one: the sun is lowest at the window's ends, and the least
+  // instant of the neighbouring point is nearly this point's, so those are taken first and most
+  // of the window is left unsampled.
+  const double nearest = std::max(0.0, band.distance + at.depth);
   const std::size_t n = band.coarse.size();
-  thread_local std::vector<double> g;
-  g.assign(n, kInfinity);
-  double best = kInfinity;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Ray& r = band.coarse[i];
-    if (!std::isfinite(r.k)) continue;
-    g[i] = r.k * Exit(p, r.ux, r.uy, band.distance);
-    best = std::min(best, g[i]);
-  }
+  double bestT = kNaN;
   const auto rise = [&](double t) {
     const Ray r = RayAt(t);
-    return std::isfinite(r.k) ? r.k * Exit(p, r.ux, r.uy, band.distance) : kInfinity;
+    return std::isfinite(r.k) ? r.k * Exit(p, at.inside, r.ux, r.uy, band.distance) : kInfinity;
   };
+  const auto consider = [&](double t, double v) {
+    if (v < best) {
+      best = v;
+      bestT = t;
+    }
+  };
+  const auto boundsBelow = [&](std::size_t i, std::size_t j) {
+    return std::min(band.coarse[i].k, band.coarse[j].k) * nearest < best;
+  };
+  thread_local std::vector<double> g;
+  g.assign(n, kInfinity);
+  const auto sample = [&](std::size_t i) {
+    const Ray& r = band.coarse[i];
+    if (!std::isfinite(r.k) || std::isfinite(g[i])) return;
+    g[i] = r.k * Exit(p, at.inside, r.ux, r.uy, band.distance);
+    consider(r.t, g[i]);
+  };
+  sample(0);
+  sample(n - 1);
+  if (std::isfinite(hint) && hint >= band.window.start && hint <= band.window.end) {
+    consider(hint, rise(hint));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((i > 0 && boundsBelow(i - 1, i)) || (i + 1 < n && boundsBelow(i, i + 1))) sample(i);
+  }
   // Every dip of the samples narrowed to its bottom.
   for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(g[i])) continue;
     if ((i > 0 && g[i] > g[i - 1]) || (i + 1 < n && g[i] > g[i + 1])) continue;
-    double a = band.coarse[i > 0 ? i - 1 : 0].t;
-    double b = band.coarse[i + 1 < n ? i + 1 : n - 1].t;
+    const std::size_t lo = i > 0 ? i - 1 : 0, hi = i + 1 < n ? i + 1 : n - 1;
+    if (!boundsBelow(lo, i) && !boundsBelow(i, hi)) continue;
+    double a = band.coarse[lo].t;
+    double b = band.coarse[hi].t;
     const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
     double c = b - ratio * (b - a), d = a + ratio * (b - a);
     double fc = rise(c), fd = rise(d);
@@ -373,21 +429,25 @@ double ShadowEnvelope::BandRise(const Band& band, const TAcadPoint& p) const {
         fd = rise(d);
       }
     }
-    best = std::min({best, fc, fd});
+    consider(c, fc);
+    consider(d, fd);
   }
   // The corners: in the limit of the instants about the one the shadow falls on a corner, the
   // first point beyond is the corner itself when the way to it stays within the line.
+  double lowestK = std::min(band.coarse.front().k, band.coarse.back().k);
+  if (!std::isfinite(lowestK)) lowestK = 0.0;
   for (const TAcadPoint& v : band.corners) {
     const double dx = v.x - p.x, dy = v.y - p.y;
     const double distance = std::hypot(dx, dy);
-    if (distance <= 0.0) continue;
+    if (distance <= 0.0 || !(lowestK * std::min(distance, nearest) < best)) continue;
     const double t = CornerTime(band, std::atan2(dy, dx));
     if (std::isnan(t)) continue;
     const Ray r = RayAt(t);
     if (!std::isfinite(r.k)) continue;
-    const double s = Exit(p, dx / distance, dy / distance, band.distance);
-    best = std::min(best, r.k * std::min(s, distance));
+    const double s = Exit(p, at.inside, dx / distance, dy / distance, band.distance);
+    consider(t, r.k * std::min(s, distance));
   }
+  if (!std::isnan(bestT)) hint = bestT;
   return best;
 }
 
@@ -426,8 +486,26 @@ double ShadowEnvelope::BandRiseReference(const Band& band, const TAcadPoint& p) 
 }
 
 double ShadowEnvelope::Height(const TAcadPoint& p) const {
+  EnvelopeHint none;
+  return Height(p, none);
+}
+
+double ShadowEnvelope::Height(const TAcadPoint& p, EnvelopeHint& hint) const {
+  PointPlace at;
+  at.p = p;
+  at.inside = InsidePolygon(deemed_, p.x, p.y);
+  double outline = kInfinity;
+  for (const Side& side : sides_) {
+    const double u =
+        std::clamp((p.x - side.a.x) * side.ex + (p.y - side.a.y) * side.ey, 0.0, side.length);
+    outline =
+        std::min(outline, std::hypot(p.x - side.a.x - u * side.ex, p.y - side.a.y - u * side.ey));
+  }
+  at.depth = at.inside ? outline : -outline;
   const double plane = limits_.planeMetres * kUnitsPerMetre;
-  return plane + std::min(BandRise(bands_[0], p), BandRise(bands_[1], p));
+  // The second band need only be known where it is lower than the first.
+  const double first = BandRise(bands_[0], at, kInfinity, hint.t[0]);
+  return plane + BandRise(bands_[1], at, first, hint.t[1]);
 }
 
 double ShadowEnvelope::HeightReference(const TAcadPoint& p) const {
@@ -565,11 +643,14 @@ std::vector<double> ShadowHeights(const ShadowEnvelope& envelope, const VolumeGr
                                   EnvelopeForm form, RunMonitor& monitor) {
   std::vector<double> heights(grid.area.size(), kNaN);
   const bool completed = ForEachRow(grid.rows, monitor, [&](int j) {
+    // Each point starts from its left neighbour's least instants.
+    ShadowEnvelope::EnvelopeHint hint;
     for (int i = 0; i < grid.columns; ++i) {
       const std::size_t k = grid.Index(i, j);
       if (grid.area[k] <= 0.0) continue;
       const TAcadPoint c = grid.Centre(i, j);
-      heights[k] = form == EnvelopeForm::kFast ? envelope.Height(c) : envelope.HeightReference(c);
+      heights[k] =
+          form == EnvelopeForm::kFast ? envelope.Height(c, hint) : envelope.HeightReference(c);
     }
   });
   if (!completed) return {};
@@ -633,6 +714,56 @@ VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnve
   return result;
 }
 
+int CageStride(const std::vector<TAcadPoint>& site, double cell) {
+  double xmin = kInfinity, ymin = kInfinity, xmax = -kInfinity, ymax = -kInfinity;
+  for (const TAcadPoint& p : site) {
+    xmin = std::min(xmin, p.x);
+    ymin = std::min(ymin, p.y);
+    xmax = std::max(xmax, p.x);
+    ymax = std::max(ymax, p.y);
+  }
+  const double longer = site.empty() ? 0.0 : std::max(xmax - xmin, ymax - ymin);
+  double spacing = kCageSpacingsMetres[0] * kUnitsPerMetre;
+  for (double metres : kCageSpacingsMetres) {
+    spacing = metres * kUnitsPerMetre;
+    if (longer / spacing <= kCageLinesAcross) break;
+  }
+  return std::max(1, static_cast<int>(std::lround(spacing / cell)));
+}
+
+namespace {
+
+// The points of a cage line with those left out that it runs through within kCageTolerance
+// below and never above: so it stays on or under the limit and carries no more vertices than
+// its bends need (where one instant of the sun governs, the envelope is straight along a line).
+std::vector<TAcadPoint> KeepBends(const std::vector<TAcadPoint>& points) {
+  if (points.size() <= 2) return points;
+  std::vector<TAcadPoint> kept = {points.front()};
+  std::size_t from = 0;
+  while (from + 1 < points.size()) {
+    // The farthest point the chord from `from` reaches with every point between it held.
+    std::size_t to = from + 1;
+    for (std::size_t next = from + 2; next < points.size(); ++next) {
+      const TAcadPoint& a = points[from];
+      const TAcadPoint& b = points[next];
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      bool holds = length > 0.0;
+      for (std::size_t m = from + 1; m < next && holds; ++m) {
+        const double u = std::hypot(points[m].x - a.x, points[m].y - a.y) / length;
+        const double below = points[m].z - (a.z + u * (b.z - a.z));
+        holds = below >= -1e-6 && below <= kCageTolerance;
+      }
+      if (!holds) break;
+      to = next;
+    }
+    kept.push_back(points[to]);
+    from = to;
+  }
+  return kept;
+}
+
+}  // namespace
+
 LineList EnvelopeCage(const std::vector<TAcadPoint>& site, const VolumeResult& result,
                       const ShadowEnvelope& envelope, const SlopeLimitProvider& slopes,
                       int stride) {
@@ -641,12 +772,15 @@ LineList EnvelopeCage(const std::vector<TAcadPoint>& site, const VolumeResult& r
   const auto heightAt = [&](const TAcadPoint& p) {
     return LimitsAt(envelope, slopes, p).Combined();
   };
-  const auto add = [&](const TAcadPoint& a, const TAcadPoint& b) {
-    if (a.x == b.x && a.y == b.y) return;
-    TLineEnt e;
-    e.st = a;
-    e.ed = b;
-    edges.push_back(e);
+  const auto addLine = [&](const std::vector<TAcadPoint>& points) {
+    const std::vector<TAcadPoint> kept = KeepBends(points);
+    for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
+      if (kept[k].x == kept[k + 1].x && kept[k].y == kept[k + 1].y) continue;
+      TLineEnt e;
+      e.st = kept[k];
+      e.ed = kept[k + 1];
+      edges.push_back(e);
+    }
   };
   stride = std::max(1, stride);
   // A grid line across the site: the stretches inside it, each from side to side through the
@@ -669,8 +803,10 @@ LineList EnvelopeCage(const std::vector<TAcadPoint>& site, const VolumeResult& r
       return alongX ? TAcadPoint{g, fixed, z} : TAcadPoint{fixed, g, z};
     };
     for (std::size_t c = 0; c + 1 < crossings.size(); c += 2) {
-      TAcadPoint previous = point(crossings[c], 0.0);
-      previous.z = heightAt(previous);
+      std::vector<TAcadPoint> points;
+      TAcadPoint start = point(crossings[c], 0.0);
+      start.z = heightAt(start);
+      points.push_back(start);
       const int first =
           std::max(0, static_cast<int>(std::ceil((crossings[c] - origin) / grid.cell)));
       for (int g = first; g < count; ++g) {
@@ -679,49 +815,117 @@ LineList EnvelopeCage(const std::vector<TAcadPoint>& site, const VolumeResult& r
         const std::size_t k = alongX ? grid.Index(g, line) : grid.Index(line, g);
         TAcadPoint p = point(at, 0.0);
         p.z = std::isnan(result.combined[k]) ? heightAt(p) : result.combined[k];
-        add(previous, p);
-        previous = p;
+        points.push_back(p);
       }
       TAcadPoint end = point(crossings[c + 1], 0.0);
       end.z = heightAt(end);
-      add(previous, end);
+      points.push_back(end);
+      addLine(points);
     }
   };
   for (int j = 0; j < grid.rows; j += stride) gridLine(true, j);
   for (int i = 0; i < grid.columns; i += stride) gridLine(false, i);
-  const double spacing = grid.cell * stride;
+  // The outline at the grid's own spacing, so its bends are found as the lines' are.
   for (std::size_t i = 0; i < site.size(); ++i) {
     const TAcadPoint& a = site[i];
     const TAcadPoint& b = site[(i + 1) % site.size()];
     const int steps =
-        std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / spacing)));
-    TAcadPoint previous{a.x, a.y, heightAt(a)};
-    for (int s = 1; s <= steps; ++s) {
+        std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / grid.cell)));
+    std::vector<TAcadPoint> points;
+    for (int s = 0; s <= steps; ++s) {
       const double u = static_cast<double>(s) / steps;
       TAcadPoint p{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), 0.0};
       p.z = heightAt(p);
-      add(previous, p);
-      previous = p;
+      points.push_back(p);
     }
+    addLine(points);
   }
   return edges;
 }
 
-std::vector<Contour> LimitContours(const VolumeResult& result, double step) {
+namespace {
+
+// The nearest point of the polygon's outline.
+TAcadPoint NearestOnOutline(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p) {
+  TAcadPoint best = p;
+  double bestDistance = kInfinity;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const TAcadPoint& a = polygon[i];
+    const TAcadPoint& b = polygon[(i + 1) % polygon.size()];
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double length2 = ex * ex + ey * ey;
+    double u = 0.0;
+    if (length2 > 0.0) u = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0);
+    const TAcadPoint q{a.x + u * ex, a.y + u * ey, 0.0};
+    const double d = std::hypot(p.x - q.x, p.y - q.y);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = q;
+    }
+  }
+  return best;
+}
+
+// The heights the contours are traced in: the grid's centres and a ring of nodes about them,
+// so that the squares between nodes cover the whole site. Where the grid has no height (a
+// centre off the site) a node whose squares reach the site takes the limit at its nearest
+// point of the site, so the lines run on to the outline without bending to what lies beyond.
+struct ContourField {
+  double x0 = 0.0, y0 = 0.0, cell = 0.0;
+  int columns = 0, rows = 0;
+  std::vector<double> value;  // NaN where no square about the node reaches the site
+
+  TAcadPoint Node(int column, int row) const { return {x0 + column * cell, y0 + row * cell, 0.0}; }
+  std::size_t Index(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column);
+  }
+};
+
+ContourField MakeContourField(const std::vector<TAcadPoint>& site, const VolumeResult& result,
+                              const std::function<double(const TAcadPoint&)>& limitAt) {
   const VolumeGrid& grid = result.grid;
+  ContourField field;
+  field.cell = grid.cell;
+  field.x0 = grid.x0 - grid.cell;
+  field.y0 = grid.y0 - grid.cell;
+  field.columns = grid.columns + 2;
+  field.rows = grid.rows + 2;
+  field.value.assign(field.Index(0, field.rows), kNaN);
+  for (int j = 0; j < field.rows; ++j) {
+    for (int i = 0; i < field.columns; ++i) {
+      const int gi = i - 1, gj = j - 1;
+      double& v = field.value[field.Index(i, j)];
+      if (gi >= 0 && gj >= 0 && gi < grid.columns && gj < grid.rows) {
+        v = result.combined[grid.Index(gi, gj)];
+        if (!std::isnan(v)) continue;
+      }
+      const TAcadPoint p = field.Node(i, j);
+      if (InsidePolygon(site, p.x, p.y)) {
+        v = limitAt(p);
+      } else if (BoundaryDistance(site, p) <= field.cell * std::sqrt(2.0)) {
+        v = limitAt(NearestOnOutline(site, p));
+      }
+    }
+  }
+  return field;
+}
+
+// The contour lines of `field` at every multiple of `step`, by marching squares, unclipped.
+std::vector<Contour> MarchingContours(const ContourField& field, double step) {
   std::vector<Contour> contours;
-  if (grid.columns < 2 || grid.rows < 2 || !(step > 0.0)) return contours;
+  if (field.columns < 2 || field.rows < 2 || !(step > 0.0)) return contours;
   double lowest = kInfinity, highest = -kInfinity;
-  for (double h : result.combined) {
+  for (double h : field.value) {
     if (std::isnan(h)) continue;
     lowest = std::min(lowest, h);
     highest = std::max(highest, h);
   }
   if (!(lowest <= highest)) return contours;
-  const auto value = [&](int i, int j) { return result.combined[grid.Index(i, j)]; };
+  const auto value = [&](int i, int j) { return field.value[field.Index(i, j)]; };
   // A crossing is named by the grid edge it lies on: 2 * node + 0 along x, + 1 along y.
   const auto edgeId = [&](int i, int j, int along) {
-    return 2 * static_cast<long long>(grid.Index(i, j)) + along;
+    return 2 * static_cast<long long>(field.Index(i, j)) + along;
   };
   const long long firstLevel = static_cast<long long>(std::ceil(lowest / step));
   for (long long n = firstLevel; n * step <= highest; ++n) {
@@ -734,7 +938,7 @@ std::vector<Contour> LimitContours(const VolumeResult& result, double step) {
         const int i2 = i + (along == 0 ? 1 : 0), j2 = j + (along == 1 ? 1 : 0);
         const double a = value(i, j), b = value(i2, j2);
         const double u = (level - a) / (b - a);
-        const TAcadPoint p = grid.Centre(i, j), q = grid.Centre(i2, j2);
+        const TAcadPoint p = field.Node(i, j), q = field.Node(i2, j2);
         at[id] = {p.x + u * (q.x - p.x), p.y + u * (q.y - p.y), level};
       }
       return id;
@@ -743,8 +947,8 @@ std::vector<Contour> LimitContours(const VolumeResult& result, double step) {
       links[a].push_back(b);
       links[b].push_back(a);
     };
-    for (int j = 0; j + 1 < grid.rows; ++j) {
-      for (int i = 0; i + 1 < grid.columns; ++i) {
+    for (int j = 0; j + 1 < field.rows; ++j) {
+      for (int i = 0; i + 1 < field.columns; ++i) {
         const double v[4] = {value(i, j), value(i + 1, j), value(i + 1, j + 1), value(i, j + 1)};
         if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2]) || std::isnan(v[3])) continue;
         // Written out corner by corner: GCC 12's -O1 with the sanitizers folded the loop form of
@@ -820,6 +1024,159 @@ std::vector<Contour> LimitContours(const VolumeResult& result, double step) {
     }
   }
   return contours;
+}
+
+// Where the segment a-b crosses the polygon's sides, as fractions of the way from a to b.
+std::vector<double> SideCrossings(const std::vector<TAcadPoint>& polygon, const TAcadPoint& a,
+                                  const TAcadPoint& b) {
+  std::vector<double> at;
+  const double rx = b.x - a.x, ry = b.y - a.y;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const TAcadPoint& c = polygon[i];
+    const TAcadPoint& d = polygon[(i + 1) % polygon.size()];
+    const double sx = d.x - c.x, sy = d.y - c.y;
+    const double denominator = rx * sy - ry * sx;
+    if (denominator == 0.0) continue;  // parallel: the pieces' middles decide
+    const double qx = c.x - a.x, qy = c.y - a.y;
+    const double u = (qx * sy - qy * sx) / denominator;
+    const double v = (qx * ry - qy * rx) / denominator;
+    if (u > 0.0 && u < 1.0 && v >= 0.0 && v <= 1.0) at.push_back(u);
+  }
+  std::sort(at.begin(), at.end());
+  return at;
+}
+
+// The parts of a contour within the site, cut exactly where it crosses the site's sides; a
+// closed line cut somewhere is joined again across its start.
+std::vector<Contour> ClipToSite(const std::vector<TAcadPoint>& site, const Contour& contour) {
+  const std::vector<TAcadPoint>& line = contour.points;
+  const std::size_t segments = contour.closed ? line.size() : line.size() - 1;
+  std::vector<Contour> pieces;
+  Contour piece;
+  piece.level = contour.level;
+  bool firstInside = false, lastInside = false, cut = false;
+  const auto finish = [&] {
+    if (piece.points.size() >= 2) pieces.push_back(piece);
+    piece.points.clear();
+  };
+  for (std::size_t k = 0; k < segments; ++k) {
+    const TAcadPoint& a = line[k];
+    const TAcadPoint& b = line[(k + 1) % line.size()];
+    std::vector<double> at = SideCrossings(site, a, b);
+    at.insert(at.begin(), 0.0);
+    at.push_back(1.0);
+    const auto point = [&](double u) {
+      return TAcadPoint{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), contour.level};
+    };
+    for (std::size_t m = 0; m + 1 < at.size(); ++m) {
+      if (at[m + 1] <= at[m]) continue;
+      const TAcadPoint middle = point((at[m] + at[m + 1]) / 2.0);
+      const bool inside = InsidePolygon(site, middle.x, middle.y);
+      if (k == 0 && m == 0) firstInside = inside;
+      lastInside = inside;
+      if (!inside) {
+        cut = true;
+        finish();
+        continue;
+      }
+      if (piece.points.empty()) piece.points.push_back(point(at[m]));
+      piece.points.push_back(point(at[m + 1]));
+    }
+  }
+  if (contour.closed && !cut) {
+    piece.closed = piece.points.size() > 2;
+    if (piece.closed) piece.points.pop_back();  // the start again
+    finish();
+    return pieces;
+  }
+  if (contour.closed && firstInside && lastInside && !pieces.empty() && piece.points.size() >= 2) {
+    // The last piece runs on into the first across the closed line's start.
+    piece.points.insert(piece.points.end(), pieces.front().points.begin() + 1,
+                        pieces.front().points.end());
+    pieces.front() = piece;
+    return pieces;
+  }
+  finish();
+  return pieces;
+}
+
+// An end of a cut line moved along the site's outline to where the limit is the line's level:
+// the heights the lines are traced in beyond the outline are only its nearest point's, so the
+// cut end is put on the level by bisection along the outline itself (round a corner if need
+// be), within two cells of where the cut left it.
+void PutEndOnTheLevel(const std::vector<TAcadPoint>& site,
+                      const std::function<double(const TAcadPoint&)>& limitAt, double cell,
+                      double level, TAcadPoint& end) {
+  // The outline by its length from the first vertex.
+  std::vector<double> from = {0.0};
+  for (std::size_t i = 0; i < site.size(); ++i) {
+    const TAcadPoint& a = site[i];
+    const TAcadPoint& b = site[(i + 1) % site.size()];
+    from.push_back(from.back() + std::hypot(b.x - a.x, b.y - a.y));
+  }
+  const double perimeter = from.back();
+  if (!(perimeter > 0.0)) return;
+  const auto at = [&](double s) {
+    s -= perimeter * std::floor(s / perimeter);
+    std::size_t i =
+        static_cast<std::size_t>(std::upper_bound(from.begin(), from.end(), s) - from.begin());
+    i = std::clamp<std::size_t>(i, 1, site.size()) - 1;
+    const TAcadPoint& a = site[i];
+    const TAcadPoint& b = site[(i + 1) % site.size()];
+    const double length = from[i + 1] - from[i];
+    const double u = length > 0.0 ? (s - from[i]) / length : 0.0;
+    return TAcadPoint{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), level};
+  };
+  double s0 = -1.0, nearest = 1e-6;
+  for (std::size_t i = 0; i < site.size(); ++i) {
+    const TAcadPoint& a = site[i];
+    const TAcadPoint& b = site[(i + 1) % site.size()];
+    const double d = SegmentDistance(end, a, b);
+    if (d > nearest) continue;
+    nearest = d;
+    const double length = from[i + 1] - from[i];
+    s0 = from[i] +
+         (length > 0.0
+              ? std::clamp(((end.x - a.x) * (b.x - a.x) + (end.y - a.y) * (b.y - a.y)) / length,
+                           0.0, length)
+              : 0.0);
+  }
+  if (s0 < 0.0) return;
+  const auto above = [&](double s) { return limitAt(at(s)) >= level; };
+  const bool side0 = above(s0);
+  const double h = cell / 4.0;
+  for (int k = 1; k <= 8; ++k) {
+    for (double direction : {-1.0, 1.0}) {
+      double lo = s0 + direction * (k - 1) * h, hi = s0 + direction * k * h;
+      if (above(hi) == side0) continue;
+      while (std::abs(hi - lo) > 1e-4) {
+        const double mid = (lo + hi) / 2.0;
+        (above(mid) == side0 ? lo : hi) = mid;
+      }
+      end = at((lo + hi) / 2.0);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Contour> LimitContours(const std::vector<TAcadPoint>& site, const VolumeResult& result,
+                                   const std::function<double(const TAcadPoint&)>& limitAt,
+                                   double step) {
+  std::vector<Contour> clipped;
+  if (site.size() < 3 || result.combined.empty()) return clipped;
+  for (const Contour& contour : MarchingContours(MakeContourField(site, result, limitAt), step)) {
+    if (contour.points.size() < 2) continue;
+    for (Contour& piece : ClipToSite(site, contour)) {
+      if (!piece.closed) {
+        PutEndOnTheLevel(site, limitAt, result.grid.cell, piece.level, piece.points.front());
+        PutEndOnTheLevel(site, limitAt, result.grid.cell, piece.level, piece.points.back());
+      }
+      clipped.push_back(std::move(piece));
+    }
+  }
+  return clipped;
 }
 
 }  // namespace vorn

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,13 @@ class ShadowEnvelope {
                  const std::array<LitWindow, 2>& windows, const SunState& sun);
 
   double Height(const TAcadPoint& p) const;
+  // The same, starting from the instants that gave a neighbouring point its height (and left
+  // with this point's): the same value, found with fewer rays.
+  struct EnvelopeHint {
+    double t[2] = {std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::quiet_NaN()};
+  };
+  double Height(const TAcadPoint& p, EnvelopeHint& hint) const;
   // The same by every second of the windows against every side, without the table.
   double HeightReference(const TAcadPoint& p) const;
 
@@ -102,11 +110,19 @@ class ShadowEnvelope {
     std::vector<Ray> coarse;          // the window every two minutes and its ends
     std::vector<double> angle;        // the coarse rays' directions, unwrapped
   };
-  double BandRise(const Band& band, const TAcadPoint& p) const;
+  // A point with whether it lies inside the deemed boundary and how deep (negative outside).
+  struct PointPlace {
+    TAcadPoint p;
+    bool inside = false;
+    double depth = 0.0;
+  };
+  // The least rise of the band at the point, or `best` when that is lower; `hint` is the
+  // instant to try first and is left with the least instant found.
+  double BandRise(const Band& band, const PointPlace& at, double best, double& hint) const;
   double BandRiseReference(const Band& band, const TAcadPoint& p) const;
   Ray RayAt(double t) const;  // from the table
   Ray RayReference(double t) const;
-  double Exit(const TAcadPoint& p, double ux, double uy, double distance) const;
+  double Exit(const TAcadPoint& p, bool inside, double ux, double uy, double distance) const;
   double ExitReference(const TAcadPoint& p, double ux, double uy, double distance) const;
   double CornerTime(const Band& band, double bearing) const;
 
@@ -115,6 +131,7 @@ class ShadowEnvelope {
   std::array<LitWindow, 2> windows_;
   SunState sun_;
   std::vector<Side> sides_;  // of the deemed boundary
+  bool convex_ = false;      // the deemed boundary turns left at every corner
   std::vector<Ray> table_;   // the period every second
   std::array<Band, 2> bands_;
 };
@@ -173,17 +190,33 @@ std::vector<double> ShadowHeights(const ShadowEnvelope& envelope, const VolumeGr
 VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnvelope& envelope,
                            const SlopeLimitProvider& slopes, double cell, RunMonitor& monitor);
 
+// The wire cage's spacing: the least of 1, 2, 5, 10, 20 and 50 m that puts at most 40 lines
+// across the site's longer extent, as a number of cells (at least one): 1 m up to a 40 m site,
+// 2 m up to 80 m (the sample's 80 m x 70 m: 40 + 35 lines), 5 m up to 200 m.
+inline constexpr double kCageSpacingsMetres[] = {1.0, 2.0, 5.0, 10.0, 20.0, 50.0};
+inline constexpr double kCageLinesAcross = 40.0;
+int CageStride(const std::vector<TAcadPoint>& site, double cell);
+
+// How far below the limit a cage line may run where it leaves out the grid's points between
+// its bends (drawing units); it never runs above the limit at them.
+inline constexpr double kCageTolerance = 5.0;
+
 // The wire cage of the combined limit: the grid's lines every `stride` cells across the site,
-// cut at the site's sides, and the site's outline, at the combined height, as 3D edges.
+// cut at the site's sides, and the site's outline, at the combined height, as 3D edges. Each
+// line keeps the grid's points it bends at (see kCageTolerance), so the cage stays light.
 LineList EnvelopeCage(const std::vector<TAcadPoint>& site, const VolumeResult& result,
                       const ShadowEnvelope& envelope, const SlopeLimitProvider& slopes, int stride);
 
-// The contour lines of the combined limit at every multiple of `step` (drawing units).
+// The contour lines of the combined limit at every multiple of `step` (drawing units), traced
+// over the grid and a ring of nodes about it (off the site each takes `limitAt` at its nearest
+// point of the site) and cut exactly at the site's outline.
 struct Contour {
   double level = 0.0;
   std::vector<TAcadPoint> points;
   bool closed = false;
 };
-std::vector<Contour> LimitContours(const VolumeResult& result, double step);
+std::vector<Contour> LimitContours(const std::vector<TAcadPoint>& site, const VolumeResult& result,
+                                   const std::function<double(const TAcadPoint&)>& limitAt,
+                                   double step);
 
 }  // namespace vorn

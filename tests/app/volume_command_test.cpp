@@ -59,6 +59,11 @@ TEST_F(VolumeCommand, DrawsTheVolumeInOneUndoAndTellsIt) {
   EXPECT_GT(report->probes[0].shadow, 4000.0);
   EXPECT_GT(Count(kVolumeLayer), 0);
   EXPECT_EQ(static_cast<std::size_t>(Count(kVolumeCageLayer)), report->cage.size());
+  // The 80 m x 70 m sample's cage at 2 m (40 + 35 lines and the outline, each keeping only the
+  // points it bends at): light to draw and to pick, where a line every metre with an edge per
+  // cell made some 23,000.
+  EXPECT_EQ(CageStride(report->site, report->result.grid.cell), 2);
+  EXPECT_LT(report->cage.size(), 4000u);
   // The building pick reads the cage back as the envelope's edges, at their heights.
   cad.user.SelectLayer(kVolumeCageLayer);
   form->Button2Click();
@@ -99,6 +104,78 @@ TEST_F(VolumeCommand, TheButtonBesideTheCheckTakesItsZoneLimitsAndRoads) {
   EXPECT_TRUE(noteText);
   EXPECT_TRUE(cad.host.Undo());
   EXPECT_EQ(cad.host.Document().modelSpace.size(), before);
+}
+
+// The 斜線 page as its 斜線チェック reads it: 第一種低層住居専用地域 (absolute height 10 m), 容積率
+// 100 %, a 6 m road on the south side and, on the slope page only, a 4 m road on the east side,
+// picked after the shadow check's road.
+TEST_F(VolumeCommand, TheButtonTakesTheSlopePageAndItsAbsoluteHeight) {
+  int zone = -1;
+  for (std::size_t k = 0; k < form->ComboBox3.Items.size(); ++k) {
+    if (form->ComboBox3.Items[k] == "第一種低層住居専用地域") zone = static_cast<int>(k);
+  }
+  ASSERT_GE(zone, 0);
+  form->Edit51.Text = "6";
+  form->ComboBox3.ItemIndex = zone;
+  form->Edit52.Text = "100";
+  form->Edit53.Text = "6,4";
+  cad.user.SelectLayer("敷地");
+  cad.user.Point({50000, 9000, 0});
+  cad.user.Point({91000, 45000, 0});
+  form->Button31Click();
+  ASSERT_EQ(shell.messages.size(), 1u);
+  // Far from the roads and the north side, the shadow envelope and the slopes all rise above
+  // 10 m on this site: the highest point is the absolute height.
+  EXPECT_NE(shell.messages[0].text.find("最高点 10.00m"), std::string::npos)
+      << shell.messages[0].text;
+  EXPECT_NE(cad.host.PromptLog().find("道路等に面する敷地境界線を指示（幅 6m） : "),
+            std::string::npos);
+  EXPECT_NE(cad.host.PromptLog().find("前面道路に面する敷地境界線を指示（幅員 4m） : "),
+            std::string::npos);
+  bool slopesText = false;
+  double highestContour = 0.0;
+  for (const auto& e : cad.host.Document().modelSpace) {
+    if (const auto* text = std::get_if<dxf::Text>(&e.entity.data)) {
+      slopesText = slopesText || text->text == "制限 : 日影・斜線・絶対高さ";
+      if (e.entity.common.layer == kVolumeLayer && text->text.size() > 1 &&
+          text->text.back() == 'm' && text->text.find(' ') == std::string::npos) {
+        highestContour = std::max(highestContour, std::stod(text->text));
+      }
+    }
+  }
+  EXPECT_TRUE(slopesText);
+  EXPECT_EQ(highestContour, 10.0);
+  EXPECT_TRUE(cad.host.Undo());
+  EXPECT_EQ(cad.host.Document().modelSpace.size(), before);
+}
+
+// The slope page's boxes are read and checked as the slope check checks them, before the
+// drawing is touched.
+TEST_F(VolumeCommand, TheButtonRefusesTheSlopePageAsTheSlopeCheckDoes) {
+  struct Case {
+    const char* far;
+    bool adjacent25;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"abc", false, ""},
+      {"0", false, "斜線制限の条件が正しくありません : "},
+      {"100", true, "斜線制限の条件が正しくありません : "},  // no adjacent slope to designate
+  };
+  for (std::size_t k = 0; k < form->ComboBox3.Items.size(); ++k) {
+    if (form->ComboBox3.Items[k] == "第一種低層住居専用地域")
+      form->ComboBox3.ItemIndex = static_cast<int>(k);
+  }
+  for (const Case& c : cases) {
+    shell.messages.clear();
+    form->Edit52.Text = c.far;
+    form->CheckBox16.Checked = c.adjacent25;
+    form->Button31Click();
+    ASSERT_EQ(shell.messages.size(), 1u) << c.far;
+    EXPECT_EQ(shell.messages[0].text.rfind(c.expected, 0), 0u) << shell.messages[0].text;
+    EXPECT_EQ(cad.host.Document().modelSpace.size(), before);
+    EXPECT_EQ(cad.host.PromptLog().find("敷地境界線を指示"), std::string::npos);
+  }
 }
 
 TEST_F(VolumeCommand, RefusesLimitsOrWindowsThatMakeNoSenseBeforeTheDrawingIsTouched) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -308,35 +309,201 @@ TEST(Volume, IsTheSiteUnderTheLowestLimit) {
   EXPECT_NEAR(area, 30000.0 * 12000.0 + 14000.0 * 14000.0, 1.0);
 }
 
-TEST(Volume, ContoursFollowTheLimitAtEveryMetre) {
-  NeverStop monitor;
-  const EnvelopeCase c = EnvelopeCases()[0];
-  const ShadowEnvelope envelope = c.Envelope();
-  const VolumeResult result = ComputeVolume(c.site, envelope, {}, 500.0, monitor);
-  const std::vector<Contour> contours = LimitContours(result, 1000.0);
-  ASSERT_FALSE(contours.empty());
-  for (const Contour& contour : contours) {
-    EXPECT_DOUBLE_EQ(std::fmod(contour.level, 1000.0), 0.0);
-    ASSERT_GE(contour.points.size(), 2u);
-    for (const TAcadPoint& p : contour.points) {
-      // Within the grid's interpolation of the envelope.
-      EXPECT_NEAR(envelope.Height(p), contour.level, 30.0) << p.x << "," << p.y;
+// shapely reads the contours: every point within the site, every open line ending on its
+// outline (the lines are cut at it, not left short of it or beyond it).
+constexpr const char* kContoursInSite = R"(
+import json, sys
+from shapely.geometry import Point, Polygon
+case = json.load(sys.stdin)
+site = Polygon(case["site"])
+problems = []
+for line in case["contours"]:
+    for x, y in line["points"]:
+        if site.distance(Point(x, y)) > 1e-6:
+            problems.append("off the site at %r,%r" % (x, y))
+    if not line["closed"]:
+        for x, y in (line["points"][0], line["points"][-1]):
+            if site.exterior.distance(Point(x, y)) > 1e-6:
+                problems.append("an end short of the outline at %r,%r" % (x, y))
+print("\n".join(problems[:20]) if problems else "ok")
+)";
+
+std::string ContoursJson(const std::vector<TAcadPoint>& site,
+                         const std::vector<Contour>& contours) {
+  std::ostringstream json;
+  json.precision(17);
+  const auto pairs = [&](const std::vector<TAcadPoint>& list) {
+    json << "[";
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      json << (k ? "," : "") << "[" << list[k].x << "," << list[k].y << "]";
     }
+    json << "]";
+  };
+  json << "{\"site\": ";
+  pairs(site);
+  json << ", \"contours\": [";
+  for (std::size_t k = 0; k < contours.size(); ++k) {
+    json << (k ? "," : "") << "{\"closed\": " << (contours[k].closed ? "true" : "false")
+         << ", \"points\": ";
+    pairs(contours[k].points);
+    json << "}";
+  }
+  json << "]}";
+  return json.str();
+}
+
+TEST(Volume, ContoursFollowTheLimitAtEveryMetreCutExactlyAtTheSite) {
+  NeverStop monitor;
+  const std::vector<EnvelopeCase> cases = EnvelopeCases();
+  // The rectangle, the L-shaped site (a corner turning inward), two roads and a turned north.
+  for (const EnvelopeCase& c : {cases[0], cases[1], cases[2], cases[3]}) {
+    SCOPED_TRACE(c.name);
+    const ShadowEnvelope envelope = c.Envelope();
+    const VolumeResult result = ComputeVolume(c.site, envelope, {}, 500.0, monitor);
+    const std::vector<Contour> contours = LimitContours(
+        c.site, result, [&](const TAcadPoint& p) { return envelope.Height(p); }, 1000.0);
+    ASSERT_FALSE(contours.empty());
+    // The envelope at a node of the squares the lines are traced in: off the site, at the
+    // nearest point of its outline.
+    const auto node = [&](int i, int j) {
+      const TAcadPoint p{result.grid.x0 + i * 500.0, result.grid.y0 + j * 500.0, 0.0};
+      if (DistanceToPolygon(c.site, p) == 0.0) return envelope.Height(p);
+      TAcadPoint nearest = p;
+      double best = 1e300;
+      for (std::size_t k = 0; k < c.site.size(); ++k) {
+        const TAcadPoint& a = c.site[k];
+        const TAcadPoint& b = c.site[(k + 1) % c.site.size()];
+        const double u = std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) /
+                                        ((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)),
+                                    0.0, 1.0);
+        const TAcadPoint q{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), 0.0};
+        if (std::hypot(q.x - p.x, q.y - p.y) < best) {
+          best = std::hypot(q.x - p.x, q.y - p.y);
+          nearest = q;
+        }
+      }
+      return envelope.Height(nearest);
+    };
+    bool open = false;
+    for (const Contour& contour : contours) {
+      EXPECT_DOUBLE_EQ(std::fmod(contour.level, 1000.0), 0.0);
+      ASSERT_GE(contour.points.size(), 2u);
+      open = open || !contour.closed;
+      if (!contour.closed) {
+        // Where a line ends on the outline, it ends on its level, unless the outline does not
+        // reach the level within two cells of it (a line the grid's interpolation carried
+        // out to the outline): every 10 mm of its side about the end on one side of the level.
+        for (const TAcadPoint& end : {contour.points.front(), contour.points.back()}) {
+          if (std::abs(envelope.Height(end) - contour.level) <= 1.0) continue;
+          for (std::size_t k = 0; k < c.site.size(); ++k) {
+            const TAcadPoint& a = c.site[k];
+            const TAcadPoint& b = c.site[(k + 1) % c.site.size()];
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            const double along =
+                ((end.x - a.x) * (b.x - a.x) + (end.y - a.y) * (b.y - a.y)) / length;
+            const double off =
+                std::abs((end.x - a.x) * (b.y - a.y) - (end.y - a.y) * (b.x - a.x)) / length;
+            if (off > 1e-6 || along < 0.0 || along > length) continue;
+            const bool above = envelope.Height(end) > contour.level;
+            for (double d = std::max(0.0, along - 1000.0); d <= std::min(length, along + 1000.0);
+                 d += 10.0) {
+              const TAcadPoint q{a.x + d / length * (b.x - a.x), a.y + d / length * (b.y - a.y),
+                                 0.0};
+              EXPECT_EQ(envelope.Height(q) > contour.level, above)
+                  << "the outline reaches " << contour.level << " at " << q.x << "," << q.y;
+            }
+          }
+        }
+      }
+      for (std::size_t k = 0; k < contour.points.size(); ++k) {
+        const TAcadPoint& p = contour.points[k];
+        if (!contour.closed && (k == 0 || k + 1 == contour.points.size())) continue;
+        // Each point on its level between the heights of the square it lies in.
+        const int i = static_cast<int>(std::floor((p.x - result.grid.x0) / 500.0));
+        const int j = static_cast<int>(std::floor((p.y - result.grid.y0) / 500.0));
+        const double corners[4] = {node(i, j), node(i + 1, j), node(i, j + 1), node(i + 1, j + 1)};
+        if (DistanceToPolygon(c.site, p) == 0.0 && c.name == "rectangle") {
+          // Where one instant governs the envelope is near plane: the grid's interpolation.
+          EXPECT_NEAR(envelope.Height(p), contour.level, 30.0) << p.x << "," << p.y;
+        }
+        EXPECT_GE(contour.level, *std::min_element(corners, corners + 4) - 1e-6)
+            << p.x << "," << p.y;
+        EXPECT_LE(contour.level, *std::max_element(corners, corners + 4) + 1e-6)
+            << p.x << "," << p.y;
+      }
+    }
+    EXPECT_TRUE(open);
+    VORN_SKIP_WITHOUT_PYTHON();
+    const TempFolder temp;
+    WriteFile(temp / "check.py", kContoursInSite);
+    WriteFile(temp / "contours.json", ContoursJson(c.site, contours));
+    const PythonRun run = RunPython("\"" + (temp / "check.py").string() + "\" < \"" +
+                                    (temp / "contours.json").string() + "\"");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "ok\n");
   }
 }
 
-TEST(Volume, CageEdgesStandOnTheSiteAtTheLimit) {
+TEST(Volume, CageEdgesStandOnTheSiteAtTheLimitAndNeverAboveIt) {
   NeverStop monitor;
   const EnvelopeCase c = EnvelopeCases()[1];
   const ShadowEnvelope envelope = c.Envelope();
-  const VolumeResult result = ComputeVolume(c.site, envelope, {}, 1000.0, monitor);
+  const VolumeResult result = ComputeVolume(c.site, envelope, {}, 500.0, monitor);
+  const VolumeGrid& grid = result.grid;
   const LineList cage = EnvelopeCage(c.site, result, envelope, {}, 2);
   ASSERT_FALSE(cage.empty());
+  // Every other grid line of the L (30 m x 26 m at 0.5 m: 60 and 52 lines) and its outline:
+  // the lines keep only the points they bend at, far fewer edges than grid points on them.
+  EXPECT_LT(cage.size(), 30u * 52u + 26u * 60u);
+  int between = 0;
   for (const TLineEnt& e : cage) {
     for (const TAcadPoint& p : {e.st, e.ed}) {
       EXPECT_LE(DistanceToPolygon(c.site, p), 1e-6);
       EXPECT_NEAR(p.z, envelope.Height(p), 1e-6);
     }
+    // The grid's points an edge of a grid line passes over: never above it, at most the
+    // tolerance below.
+    const bool alongX = e.st.y == e.ed.y;
+    const double fixed = alongX ? e.st.y : e.st.x;
+    const double line = (fixed - (alongX ? grid.y0 : grid.x0)) / grid.cell;
+    if (std::abs(line - std::round(line)) > 1e-9) continue;  // a side of the site
+    const double from = std::min(alongX ? e.st.x : e.st.y, alongX ? e.ed.x : e.ed.y);
+    const double to = std::max(alongX ? e.st.x : e.st.y, alongX ? e.ed.x : e.ed.y);
+    const double origin = alongX ? grid.x0 : grid.y0;
+    for (int g = static_cast<int>(std::floor((from - origin) / grid.cell)) + 1;
+         origin + g * grid.cell < to - 1e-9; ++g) {
+      const double at = origin + g * grid.cell;
+      if (at <= from + 1e-9) continue;
+      const int row = static_cast<int>(std::lround(line));
+      const double h = result.combined[alongX ? grid.Index(g, row) : grid.Index(row, g)];
+      const double u = (at - from) / (to - from);
+      const bool forward = (alongX ? e.st.x : e.st.y) == from;
+      const double z = forward ? e.st.z + u * (e.ed.z - e.st.z) : e.ed.z + u * (e.st.z - e.ed.z);
+      EXPECT_LE(z, h + 1e-6) << at << " on " << fixed;
+      EXPECT_GE(z, h - kCageTolerance - 1e-6) << at << " on " << fixed;
+      ++between;
+    }
+  }
+  EXPECT_GT(between, 0);
+}
+
+TEST(Volume, CageSpacingGrowsWithTheSite) {
+  struct Case {
+    double side, longer, cell;
+    int stride;
+  };
+  const Case cases[] = {
+      {20000, 15000, 500, 2},     // 1 m
+      {40000, 40000, 250, 4},     // 1 m: 40 lines
+      {80000, 70000, 500, 4},     // 2 m: the sample, 40 + 35 lines
+      {80000, 70000, 250, 8},     // 2 m
+      {81000, 10000, 500, 10},    // 5 m
+      {400000, 300000, 500, 20},  // 10 m
+      {5000, 5000, 4000, 1},      // never under a cell
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CageStride(Rectangle(0, 0, c.side, c.longer), c.cell), c.stride)
+        << c.side << " " << c.cell;
   }
 }
 
