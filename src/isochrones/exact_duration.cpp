@@ -200,29 +200,32 @@ namespace {
 // The spans of the period in which n . S(t) > 0: at most two, since the sinusoid changes sign
 // at most twice in a day. Its crossings lie one on each monotone half of its cycle, which
 // brackets them for the root finder.
+// Whether n . S(t) is positive throughout the period (1), nowhere in it (-1), or may change sign
+// in it (0). Most functions keep their sign over the period, which the values and slopes at its
+// ends tell without solving for a crossing: over less than half a turn the sinusoid has at most
+// one extreme inside, a peak when it rises at the start and falls at the end.
+int SignOverPeriod(const SunPath& path, const Vec3& n) {
+  if (!path.UnderHalfTurn()) return 0;
+  const auto& c = path.Coefficients();
+  const double alpha = Dot(n, c[0]), beta = Dot(n, c[1]), gamma = Dot(n, c[2]);
+  const auto& e = path.EndAngles();
+  const double g0 = alpha + beta * e[0] + gamma * e[1], g1 = alpha + beta * e[2] + gamma * e[3];
+  const double d0 = gamma * e[0] - beta * e[1], d1 = gamma * e[2] - beta * e[3];
+  if (g0 == 0.0 || g1 == 0.0 || d0 == 0.0 || d1 == 0.0) return 0;
+  const bool peak = d0 > 0.0 && d1 < 0.0, trough = d0 < 0.0 && d1 > 0.0;
+  if (g0 > 0.0 && g1 > 0.0 && (!trough || alpha - std::sqrt(beta * beta + gamma * gamma) > 0.0)) {
+    return 1;
+  }
+  if (g0 < 0.0 && g1 < 0.0 && (!peak || alpha + std::sqrt(beta * beta + gamma * gamma) < 0.0)) {
+    return -1;
+  }
+  return 0;
+}
+
 int PositiveSpans(const SunPath& path, const Vec3& n, TimeSpan out[2]) {
   const auto& c = path.Coefficients();
   const double alpha = Dot(n, c[0]), beta = Dot(n, c[1]), gamma = Dot(n, c[2]);
   const double t0 = path.FirstHour(), t1 = path.LastHour();
-  // Most functions keep their sign over the period, which the values and slopes at its ends
-  // tell without solving for a crossing: over less than half a turn the sinusoid has at most
-  // one extreme inside, a peak when it rises at the start and falls at the end.
-  if (path.UnderHalfTurn()) {
-    const auto& e = path.EndAngles();
-    const double g0 = alpha + beta * e[0] + gamma * e[1], g1 = alpha + beta * e[2] + gamma * e[3];
-    const double d0 = gamma * e[0] - beta * e[1], d1 = gamma * e[2] - beta * e[3];
-    if (g0 != 0.0 && g1 != 0.0 && d0 != 0.0 && d1 != 0.0) {
-      const bool peak = d0 > 0.0 && d1 < 0.0, trough = d0 < 0.0 && d1 > 0.0;
-      if (g0 > 0.0 && g1 > 0.0 &&
-          (!trough || alpha - std::sqrt(beta * beta + gamma * gamma) > 0.0)) {
-        out[0] = {t0, t1};
-        return 1;
-      }
-      if (g0 < 0.0 && g1 < 0.0 && (!peak || alpha + std::sqrt(beta * beta + gamma * gamma) < 0.0)) {
-        return 0;
-      }
-    }
-  }
   const double r = std::sqrt(beta * beta + gamma * gamma);
   if (alpha >= r) {
     if (alpha <= 0.0) return 0;
@@ -464,13 +467,27 @@ void ExactShadowDurations::EdgeSpans(const Edge& e, double x, double y,
     if (!meets) return;
   }
   const auto signed_ = [&](const Vec3& v) { return Vec3{side * v.x, side * v.y, side * v.z}; };
-  TimeSpan top[2], atB[2], atA[2], ab[4], all[8], lit[8];
-  const int nTop = PositiveSpans(path_, signed_(Cross(a, b)), top);
-  if (nTop == 0) return;
-  const int nB = PositiveSpans(path_, signed_(Cross(b, {b.x, b.y, 0.0})), atB);
-  if (nB == 0) return;
-  const int nA = PositiveSpans(path_, signed_(Cross({a.x, a.y, 0.0}, a)), atA);
-  if (nA == 0) return;
+  const Vec3 normals[3] = {signed_(Cross(a, b)), signed_(Cross(b, {b.x, b.y, 0.0})),
+                           signed_(Cross({a.x, a.y, 0.0}, a))};
+  int signs[3];
+  for (int k = 0; k < 3; ++k) {
+    signs[k] = SignOverPeriod(path_, normals[k]);
+    if (signs[k] < 0) return;
+  }
+  TimeSpan spans[3][2];
+  int counts[3];
+  for (int k = 0; k < 3; ++k) {
+    if (signs[k] > 0) {
+      spans[k][0] = {path_.FirstHour(), path_.LastHour()};
+      counts[k] = 1;
+    } else {
+      counts[k] = PositiveSpans(path_, normals[k], spans[k]);
+      if (counts[k] == 0) return;
+    }
+  }
+  const TimeSpan *top = spans[0], *atB = spans[1], *atA = spans[2];
+  const int nTop = counts[0], nB = counts[1], nA = counts[2];
+  TimeSpan ab[4], all[8], lit[8];
   int nAB = 0, nAll = 0, nLit = 0;
   Intersect(top, nTop, atB, nB, ab, nAB);
   Intersect(ab, nAB, atA, nA, all, nAll);
@@ -484,7 +501,15 @@ void ExactShadowDurations::ShadedSpans(double x, double y, std::vector<TimeSpan>
   spans.clear();
   raw.clear();
   Candidates(x, y, candidates);
-  for (int i : candidates) EdgeSpans(edges_[static_cast<std::size_t>(i)], x, y, raw);
+  for (int i : candidates) {
+    EdgeSpans(edges_[static_cast<std::size_t>(i)], x, y, raw);
+    // Shaded while the sun is up, as deep within the buildings' shadows: no more to find.
+    if (!raw.empty() && sunUp_.size() == 1 && raw.back().from <= sunUp_[0].from &&
+        raw.back().to >= sunUp_[0].to) {
+      spans.push_back(sunUp_[0]);
+      return;
+    }
+  }
   std::sort(raw.begin(), raw.end(),
             [](const TimeSpan& p, const TimeSpan& q) { return p.from < q.from; });
   for (const TimeSpan& s : raw) {
