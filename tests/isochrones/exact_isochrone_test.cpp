@@ -359,11 +359,16 @@ namespace {
 
 // The raster of the sample at 10 s against the exact durations at every cell centre. The raster
 // paints each instant's shadow with its corners rounded to pixels and its outline pixels added,
-// which moves the shadow's edge by up to about two pixels either way; and each shaded span
-// holds one sample more or less than its length in steps. So the count times the step lies,
-// within one step a span, between the time every point within two pixels of the centre is
-// shaded and the time some point of them is; where those agree to a step the cell is held to
-// one step a span of its own duration.
+// which moves the shadow's edge by up to about two pixels either way. And the count is a sum
+// over the point's shaded spans, each sampled on its own: a span of length L holds floor(L/d)
+// or ceil(L/d) of the instants d apart, depending on where its two ends fall between them, so
+// each span's count times d misses L by less than one step, and the misses of separate spans
+// (a point shaded in the morning by one building and in the afternoon by another) do not cancel
+// but add. The bound is therefore one step for each span, not one step for the point: a point
+// with three spans may rightly count close to three steps more or less than its exact time.
+// So the count times the step lies, within one step a span, between the time every point
+// within two pixels of the centre is shaded and the time some point of them is; where those
+// agree to a step the cell is held to one step a span of its own duration.
 double SpanHours(const std::vector<TimeSpan>& spans) {
   double total = 0.0;
   for (const TimeSpan& s : spans) total += s.to - s.from;
