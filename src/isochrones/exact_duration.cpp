@@ -141,16 +141,19 @@ SunPath::SunPath(const SunState& sun, double firstHour, double lastHour)
     c_[static_cast<std::size_t>(k)] = {det3(mx) / det, det3(my) / det, det3(mz) / det};
   }
 
-  // The plan direction's sweep, from fine steps of the sinusoid; a little room on each side
-  // covers a date's drift from it.
+  const double h0 = HourAngle(t0_), h1 = HourAngle(t1_);
+  underHalfTurn_ = std::abs(h1 - h0) < 0.99 * kPi;
+  ends_ = {std::cos(h0), std::sin(h0), std::cos(h1), std::sin(h1)};
+
+  // The plan direction's sweep, from fine steps of the sinusoid.
   constexpr int kSweepSteps = 256;
-  double previous = 0.0, turned = 0.0;
+  double previous = 0.0, turned = 0.0, azimuth0 = 0.0;
   bool up = false, down = false;
   for (int k = 0; k <= kSweepSteps; ++k) {
     const Vec3 v = Model(t0_ + (t1_ - t0_) * k / kSweepSteps);
     const double angle = std::atan2(v.y, v.x);
     if (k == 0) {
-      azimuth0_ = angle;
+      azimuth0 = angle;
     } else {
       const double d = std::remainder(angle - previous, 2 * kPi);
       turned += d;
@@ -159,10 +162,18 @@ SunPath::SunPath(const SunState& sun, double firstHour, double lastHour)
     }
     previous = angle;
   }
-  oneWay_ = !(up && down) && std::abs(turned) < 1.9 * kPi;
+  // A little room on each side covers a date's drift from the sinusoid; the sweep is cut into
+  // arcs of less than half a turn, each tested by two cross products.
   const double room = 0.01;
-  sweep_ = turned >= 0.0 ? turned + 2 * room : turned - 2 * room;
-  azimuth0_ += turned >= 0.0 ? -room : room;
+  if (!(up && down) && std::abs(turned) < 1.9 * kPi) {
+    const double from = turned >= 0.0 ? azimuth0 - room : azimuth0 + turned - room;
+    const double width = std::abs(turned) + 2 * room;
+    const int pieces = width < 0.9 * kPi ? 1 : 3;
+    for (int k = 0; k < pieces; ++k) {
+      const double a = from + width * k / pieces, b = from + width * (k + 1) / pieces;
+      arcs_.push_back({{std::cos(a), std::sin(a), 0.0}, {std::cos(b), std::sin(b), 0.0}});
+    }
+  }
 
   // The sun is lowest at an end of the period (its altitude has one peak a day).
   for (double t : {t0_, t1_}) {
@@ -189,11 +200,33 @@ namespace {
 // The spans of the period in which n . S(t) > 0: at most two, since the sinusoid changes sign
 // at most twice in a day. Its crossings lie one on each monotone half of its cycle, which
 // brackets them for the root finder.
+// Whether n . S(t) is positive throughout the period (1), nowhere in it (-1), or may change sign
+// in it (0). Most functions keep their sign over the period, which the values and slopes at its
+// ends tell without solving for a crossing: over less than half a turn the sinusoid has at most
+// one extreme inside, a peak when it rises at the start and falls at the end.
+int SignOverPeriod(const SunPath& path, const Vec3& n) {
+  if (!path.UnderHalfTurn()) return 0;
+  const auto& c = path.Coefficients();
+  const double alpha = Dot(n, c[0]), beta = Dot(n, c[1]), gamma = Dot(n, c[2]);
+  const auto& e = path.EndAngles();
+  const double g0 = alpha + beta * e[0] + gamma * e[1], g1 = alpha + beta * e[2] + gamma * e[3];
+  const double d0 = gamma * e[0] - beta * e[1], d1 = gamma * e[2] - beta * e[3];
+  if (g0 == 0.0 || g1 == 0.0 || d0 == 0.0 || d1 == 0.0) return 0;
+  const bool peak = d0 > 0.0 && d1 < 0.0, trough = d0 < 0.0 && d1 > 0.0;
+  if (g0 > 0.0 && g1 > 0.0 && (!trough || alpha - std::sqrt(beta * beta + gamma * gamma) > 0.0)) {
+    return 1;
+  }
+  if (g0 < 0.0 && g1 < 0.0 && (!peak || alpha + std::sqrt(beta * beta + gamma * gamma) < 0.0)) {
+    return -1;
+  }
+  return 0;
+}
+
 int PositiveSpans(const SunPath& path, const Vec3& n, TimeSpan out[2]) {
   const auto& c = path.Coefficients();
   const double alpha = Dot(n, c[0]), beta = Dot(n, c[1]), gamma = Dot(n, c[2]);
-  const double r = std::sqrt(beta * beta + gamma * gamma);
   const double t0 = path.FirstHour(), t1 = path.LastHour();
+  const double r = std::sqrt(beta * beta + gamma * gamma);
   if (alpha >= r) {
     if (alpha <= 0.0) return 0;
     out[0] = {t0, t1};
@@ -245,73 +278,162 @@ int PositiveSpans(const SunPath& path, const Vec3& n, TimeSpan out[2]) {
 ExactShadowDurations::ExactShadowDurations(const LineList& edges, const SunState& sun,
                                            double planeHeight, double firstHour, double lastHour)
     : path_(sun, firstHour, lastHour), h_(planeHeight) {
-  const double ratio = path_.LongestRatio();
   for (const TLineEnt& e : edges) {
     if (!(e.st.z > h_ && e.ed.z > h_)) continue;
-    Edge edge;
-    edge.a = {e.st.x, e.st.y, e.st.z - h_};
-    edge.b = {e.ed.x, e.ed.y, e.ed.z - h_};
-    const double reach = std::max(edge.a.z, edge.b.z) * ratio + 1.0;
-    edge.xmin = std::min(e.st.x, e.ed.x) - reach;
-    edge.xmax = std::max(e.st.x, e.ed.x) + reach;
-    edge.ymin = std::min(e.st.y, e.ed.y) - reach;
-    edge.ymax = std::max(e.st.y, e.ed.y) + reach;
-    edges_.push_back(edge);
+    edges_.push_back({{e.st.x, e.st.y, e.st.z - h_}, {e.ed.x, e.ed.y, e.ed.z - h_}});
   }
   TimeSpan up[2];
   const int n = PositiveSpans(path_, {0.0, 0.0, 1.0}, up);
   sunUp_.assign(up, up + n);
+  IndexEdgesByReach();
+}
 
-  // Buckets about as wide as a typical reach, at most 128 a side.
-  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-  bool any = false;
-  for (int i = 0; i < static_cast<int>(edges_.size()); ++i) {
-    const Edge& e = edges_[static_cast<std::size_t>(i)];
-    if (!std::isfinite(e.xmin) || !std::isfinite(e.xmax) || !std::isfinite(e.ymin) ||
-        !std::isfinite(e.ymax)) {
-      unbounded_.push_back(i);
-      continue;
-    }
-    if (!any) {
-      xmin = e.xmin, ymin = e.ymin, xmax = e.xmax, ymax = e.ymax;
-      any = true;
-    }
-    xmin = std::min(xmin, e.xmin), ymin = std::min(ymin, e.ymin);
-    xmax = std::max(xmax, e.xmax), ymax = std::max(ymax, e.ymax);
+namespace {
+
+struct Plan {
+  double x, y;
+};
+
+double Turning(const Plan& o, const Plan& a, const Plan& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull, counter-clockwise (monotone chain).
+std::vector<Plan> Hull(std::vector<Plan> points) {
+  std::sort(points.begin(), points.end(),
+            [](const Plan& p, const Plan& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+  if (points.size() < 3) return points;
+  std::vector<Plan> hull(2 * points.size());
+  std::size_t k = 0;
+  for (const Plan& p : points) {
+    while (k >= 2 && Turning(hull[k - 2], hull[k - 1], p) <= 0.0) --k;
+    hull[k++] = p;
   }
-  if (!any) return;
+  for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && Turning(hull[k - 2], hull[k - 1], points[i]) <= 0.0) --k;
+    hull[k++] = points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+// The x extent of a convex polygon within the strip ylo <= y <= yhi (empty when lo > hi).
+std::pair<double, double> ExtentInStrip(const std::vector<Plan>& hull, double ylo, double yhi) {
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  const auto take = [&](double x) {
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  };
+  for (std::size_t i = 0; i < hull.size(); ++i) {
+    const Plan p = hull[i], q = hull[(i + 1) % hull.size()];
+    if (p.y >= ylo && p.y <= yhi) take(p.x);
+    for (double y : {ylo, yhi}) {
+      if ((p.y < y) != (q.y < y)) take(p.x + (y - p.y) / (q.y - p.y) * (q.x - p.x));
+    }
+  }
+  return {lo, hi};
+}
+
+// A shadow longer than this many times its height counts as reaching anywhere.
+constexpr double kLongestIndexedRatio = 100.0;
+
+}  // namespace
+
+// Over the period the shadow of a unit height falls at the plan offset k(t) = -S(t)xy / S(t)z,
+// so the curtain under an edge A B covers at t the quadrilateral A, B, B + zB k(t),
+// A + zA k(t). Sampled finely, k(t) lies within a small margin of the polyline through its
+// samples, so every such quadrilateral lies within zmax times that margin of the convex hull of
+// A, B and the ends' shadows at the samples; a point farther than that from the hull is never
+// shaded by the edge.
+void ExactShadowDurations::IndexEdgesByReach() {
+  constexpr int kSamples = 64;
+  std::vector<Plan> fan;
+  double margin = 0.0;
+  bool bounded = true;
+  const auto offset = [&](double t) {
+    const Vec3 v = path_.Toward(t);
+    if (!(v.z * kLongestIndexedRatio > std::hypot(v.x, v.y))) bounded = false;
+    return Plan{-v.x / v.z, -v.y / v.z};
+  };
+  const double t0 = path_.FirstHour(), t1 = path_.LastHour();
+  for (int k = 0; k <= kSamples && bounded; ++k) {
+    fan.push_back(offset(t0 + (t1 - t0) * k / kSamples));
+    if (k == 0) continue;
+    // The curve's bulge from the chord, from its middle; twice that for room.
+    const Plan m = offset(t0 + (t1 - t0) * (k - 0.5) / kSamples);
+    const Plan p = fan[fan.size() - 2], q = fan.back();
+    const double chord = std::hypot(q.x - p.x, q.y - p.y);
+    const double bulge =
+        chord > 0.0 ? std::abs(Turning(p, q, m)) / chord : std::hypot(m.x - p.x, m.y - p.y);
+    margin = std::max(margin, 2.0 * bulge);
+  }
+  margin += 1e-3;
+  if (!bounded) {
+    for (int i = 0; i < static_cast<int>(edges_.size()); ++i) unbounded_.push_back(i);
+    return;
+  }
+
+  std::vector<std::vector<Plan>> hulls;
+  std::vector<double> pads;
+  double xmin = std::numeric_limits<double>::infinity(), ymin = xmin, xmax = -xmin, ymax = -xmin;
+  double area = 0.0;
+  for (const Edge& e : edges_) {
+    std::vector<Plan> points{{e.a.x, e.a.y}, {e.b.x, e.b.y}};
+    for (const Plan& k : fan) {
+      points.push_back({e.a.x + e.a.z * k.x, e.a.y + e.a.z * k.y});
+      points.push_back({e.b.x + e.b.z * k.x, e.b.y + e.b.z * k.y});
+    }
+    hulls.push_back(Hull(std::move(points)));
+    pads.push_back(std::max(e.a.z, e.b.z) * margin + 1.0);
+    double x0 = hulls.back().front().x, x1 = x0, y0 = hulls.back().front().y, y1 = y0;
+    for (const Plan& p : hulls.back()) {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    x0 -= pads.back(), y0 -= pads.back(), x1 += pads.back(), y1 += pads.back();
+    xmin = std::min(xmin, x0), ymin = std::min(ymin, y0);
+    xmax = std::max(xmax, x1), ymax = std::max(ymax, y1);
+    area += (x1 - x0) * (y1 - y0);
+  }
+  if (edges_.empty()) return;
+  // Cells of a metre or more, as many as keep the index to a few million entries.
+  cell_ = std::max({1000.0, std::sqrt(area / 4e6), (xmax - xmin) / 2048.0, (ymax - ymin) / 2048.0});
   gx0_ = xmin;
   gy0_ = ymin;
-  bucket_ = std::max({(xmax - xmin) / 128.0, (ymax - ymin) / 128.0, 2000.0});
-  gnx_ = static_cast<int>(std::floor((xmax - xmin) / bucket_)) + 1;
-  gny_ = static_cast<int>(std::floor((ymax - ymin) / bucket_)) + 1;
-  buckets_.assign(static_cast<std::size_t>(gnx_) * gny_, {});
+  gnx_ = static_cast<int>((xmax - xmin) / cell_) + 1;
+  gny_ = static_cast<int>((ymax - ymin) / cell_) + 1;
+  // Two passes: the count of each cell, then the edges in place.
+  std::vector<std::pair<int, int>> pairs;  // cell, edge
   for (int i = 0; i < static_cast<int>(edges_.size()); ++i) {
-    const Edge& e = edges_[static_cast<std::size_t>(i)];
-    if (!std::isfinite(e.xmin) || !std::isfinite(e.xmax) || !std::isfinite(e.ymin) ||
-        !std::isfinite(e.ymax)) {
-      continue;
+    const std::vector<Plan>& hull = hulls[static_cast<std::size_t>(i)];
+    const double pad = pads[static_cast<std::size_t>(i)];
+    for (int r = 0; r < gny_; ++r) {
+      const double ylo = gy0_ + r * cell_ - pad, yhi = gy0_ + (r + 1) * cell_ + pad;
+      const auto [lo, hi] = ExtentInStrip(hull, ylo, yhi);
+      if (lo > hi) continue;
+      const int c0 = std::max(0, static_cast<int>((lo - pad - gx0_) / cell_));
+      const int c1 = std::min(gnx_ - 1, static_cast<int>((hi + pad - gx0_) / cell_));
+      for (int c = c0; c <= c1; ++c) pairs.emplace_back(r * gnx_ + c, i);
     }
-    const int c0 = static_cast<int>((e.xmin - gx0_) / bucket_);
-    const int c1 = static_cast<int>((e.xmax - gx0_) / bucket_);
-    const int r0 = static_cast<int>((e.ymin - gy0_) / bucket_);
-    const int r1 = static_cast<int>((e.ymax - gy0_) / bucket_);
-    for (int r = r0; r <= r1; ++r) {
-      for (int c = c0; c <= c1; ++c) buckets_[static_cast<std::size_t>(r) * gnx_ + c].push_back(i);
-    }
+  }
+  cellStart_.assign(static_cast<std::size_t>(gnx_) * gny_ + 1, 0);
+  for (const auto& [cellIndex, edge] : pairs) ++cellStart_[static_cast<std::size_t>(cellIndex) + 1];
+  for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  cellEdges_.resize(pairs.size());
+  std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
+  for (const auto& [cellIndex, edge] : pairs) {
+    cellEdges_[static_cast<std::size_t>(fill[static_cast<std::size_t>(cellIndex)]++)] = edge;
   }
 }
 
 void ExactShadowDurations::Candidates(double x, double y, std::vector<int>& out) const {
   out = unbounded_;
-  if (buckets_.empty()) return;
-  const double c = std::floor((x - gx0_) / bucket_), r = std::floor((y - gy0_) / bucket_);
-  if (c < 0 || r < 0 || c >= gnx_ || r >= gny_) return;
-  const auto& bucket = buckets_[static_cast<std::size_t>(r) * gnx_ + static_cast<std::size_t>(c)];
-  for (int i : bucket) {
-    const Edge& e = edges_[static_cast<std::size_t>(i)];
-    if (x >= e.xmin && x <= e.xmax && y >= e.ymin && y <= e.ymax) out.push_back(i);
-  }
+  if (cellStart_.empty()) return;
+  const double c = std::floor((x - gx0_) / cell_), r = std::floor((y - gy0_) / cell_);
+  if (!(c >= 0 && r >= 0 && c < gnx_ && r < gny_)) return;
+  const std::size_t cellIndex = static_cast<std::size_t>(r) * gnx_ + static_cast<std::size_t>(c);
+  out.insert(out.end(), cellEdges_.begin() + cellStart_[cellIndex],
+             cellEdges_.begin() + cellStart_[cellIndex + 1]);
 }
 
 // The spans in which the ray from (x, y) toward the sun meets the curtain under the edge. With
@@ -325,32 +447,47 @@ void ExactShadowDurations::EdgeSpans(const Edge& e, double x, double y,
   const double bottom = b.x * a.y - b.y * a.x;  // (B' x A') . up
   if (bottom == 0.0) return;                    // on the edge's line: a curtain seen edge-on
   const double side = bottom > 0.0 ? 1.0 : -1.0;
-  if (path_.TurnsOneWay()) {
-    // The plan directions from the point toward the edge: from A turning to B by `wedge`.
-    double from = std::atan2(a.y, a.x);
-    double wedge = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
-    double sweep = path_.Sweep(), start = path_.FirstAzimuth();
-    if (sweep < 0.0) {  // mirrored, so that the sun turns counter-clockwise
-      start = -start;
-      sweep = -sweep;
-      from = -from;
-      wedge = -wedge;
+  // The plan directions from the point toward the edge make an arc of less than half a turn
+  // from `from` to `to`; two such arcs meet when one holds the other's start.
+  if (!path_.SweptArcs().empty()) {
+    const bool ccw = bottom < 0.0;  // A seen turning counter-clockwise to B
+    const double fx = ccw ? a.x : b.x, fy = ccw ? a.y : b.y;
+    const double tx = ccw ? b.x : a.x, ty = ccw ? b.y : a.y;
+    bool meets = false;
+    for (const SunPath::Arc& arc : path_.SweptArcs()) {
+      const bool sunStartInside =
+          fx * arc.from.y - fy * arc.from.x >= 0.0 && arc.from.x * ty - arc.from.y * tx >= 0.0;
+      const bool edgeStartInside =
+          arc.from.x * fy - arc.from.y * fx >= 0.0 && fx * arc.to.y - fy * arc.to.x >= 0.0;
+      if (sunStartInside || edgeStartInside) {
+        meets = true;
+        break;
+      }
     }
-    if (wedge < 0.0) {
-      from += wedge;
-      wedge = -wedge;
-    }
-    const double offset = std::fmod(std::fmod(from - start, 2 * kPi) + 2 * kPi, 2 * kPi);
-    if (offset > sweep && offset + wedge < 2 * kPi) return;
+    if (!meets) return;
   }
   const auto signed_ = [&](const Vec3& v) { return Vec3{side * v.x, side * v.y, side * v.z}; };
-  TimeSpan top[2], atB[2], atA[2], ab[4], all[8], lit[8];
-  const int nTop = PositiveSpans(path_, signed_(Cross(a, b)), top);
-  if (nTop == 0) return;
-  const int nB = PositiveSpans(path_, signed_(Cross(b, {b.x, b.y, 0.0})), atB);
-  if (nB == 0) return;
-  const int nA = PositiveSpans(path_, signed_(Cross({a.x, a.y, 0.0}, a)), atA);
-  if (nA == 0) return;
+  const Vec3 normals[3] = {signed_(Cross(a, b)), signed_(Cross(b, {b.x, b.y, 0.0})),
+                           signed_(Cross({a.x, a.y, 0.0}, a))};
+  int signs[3];
+  for (int k = 0; k < 3; ++k) {
+    signs[k] = SignOverPeriod(path_, normals[k]);
+    if (signs[k] < 0) return;
+  }
+  TimeSpan spans[3][2];
+  int counts[3];
+  for (int k = 0; k < 3; ++k) {
+    if (signs[k] > 0) {
+      spans[k][0] = {path_.FirstHour(), path_.LastHour()};
+      counts[k] = 1;
+    } else {
+      counts[k] = PositiveSpans(path_, normals[k], spans[k]);
+      if (counts[k] == 0) return;
+    }
+  }
+  const TimeSpan *top = spans[0], *atB = spans[1], *atA = spans[2];
+  const int nTop = counts[0], nB = counts[1], nA = counts[2];
+  TimeSpan ab[4], all[8], lit[8];
   int nAB = 0, nAll = 0, nLit = 0;
   Intersect(top, nTop, atB, nB, ab, nAB);
   Intersect(ab, nAB, atA, nA, all, nAll);
@@ -364,7 +501,15 @@ void ExactShadowDurations::ShadedSpans(double x, double y, std::vector<TimeSpan>
   spans.clear();
   raw.clear();
   Candidates(x, y, candidates);
-  for (int i : candidates) EdgeSpans(edges_[static_cast<std::size_t>(i)], x, y, raw);
+  for (int i : candidates) {
+    EdgeSpans(edges_[static_cast<std::size_t>(i)], x, y, raw);
+    // Shaded while the sun is up, as deep within the buildings' shadows: no more to find.
+    if (!raw.empty() && sunUp_.size() == 1 && raw.back().from <= sunUp_[0].from &&
+        raw.back().to >= sunUp_[0].to) {
+      spans.push_back(sunUp_[0]);
+      return;
+    }
+  }
   std::sort(raw.begin(), raw.end(),
             [](const TimeSpan& p, const TimeSpan& q) { return p.from < q.from; });
   for (const TimeSpan& s : raw) {

@@ -14,7 +14,10 @@
 // sun). For a date the same sinusoid, fitted over the period, brackets each crossing on its
 // monotone half, and a bracketed Newton-bisection and then regula falsi on the true sun find
 // it to well below 0.01 s. The point's shaded time is the length of the union over
-// the edges of these intervals.
+// the edges of these intervals. Only the edges whose shadow can sweep over the point within the
+// period are looked at (a grid of cells over each edge's swept region), and a sinusoid that
+// keeps its sign over the period, as most do, is settled from its values and slopes at the
+// period's ends without solving for a crossing.
 #pragma once
 
 #include <array>
@@ -47,14 +50,20 @@ class SunPath {
   double HourAngle(double t) const { return a_ + b_ * t; }
   double TimeOfHourAngle(double h) const { return (h - a_) / b_; }
   const std::array<Vec3, 3>& Coefficients() const { return c_; }
+  // Whether the period spans less than half a turn of the hour angle, so that a sinusoid has at
+  // most one extreme within it; cos and sin of the hour angle at the period's ends.
+  bool UnderHalfTurn() const { return underHalfTurn_; }
+  const std::array<double, 4>& EndAngles() const { return ends_; }
   // The longest shadow per unit of height within the period (infinite when the sun sets).
   double LongestRatio() const { return longestRatio_; }
-  // Whether the sun's plan direction turns one way only over the period, from the plan angle
-  // FirstAzimuth() through Sweep() radians (signed); then a curtain whose plan extent seen from
-  // a point lies outside that sweep can never stand between the point and the sun.
-  bool TurnsOneWay() const { return oneWay_; }
-  double FirstAzimuth() const { return azimuth0_; }
-  double Sweep() const { return sweep_; }
+  // The arcs of plan directions (each less than half a turn, counter-clockwise from `from` to
+  // `to`) through which the sun's plan direction turns over the period, when it turns one way
+  // only; then a curtain whose plan extent seen from a point meets none of them can never
+  // stand between the point and the sun. Empty when the sun turns back.
+  struct Arc {
+    Vec3 from, to;  // plan unit vectors, z = 0
+  };
+  const std::vector<Arc>& SweptArcs() const { return arcs_; }
 
  private:
   const SunState& sun_;
@@ -62,9 +71,10 @@ class SunPath {
   bool followsDate_;
   double a_ = 0.0, b_ = 1.0;  // hour angle = a + b t
   std::array<Vec3, 3> c_{};   // S = c0 + c1 cos H + c2 sin H
+  bool underHalfTurn_ = false;
+  std::array<double, 4> ends_{};  // cos H0, sin H0, cos H1, sin H1
   double longestRatio_ = 0.0;
-  bool oneWay_ = false;
-  double azimuth0_ = 0.0, sweep_ = 0.0;
+  std::vector<Arc> arcs_;
 };
 
 struct TimeSpan {
@@ -97,20 +107,23 @@ class ExactShadowDurations {
 
  private:
   struct Edge {
-    Vec3 a, b;                      // plan ends, z the height above the plane
-    double xmin, ymin, xmax, ymax;  // how far its shadow can reach
+    Vec3 a, b;  // plan ends, z the height above the plane
   };
   void EdgeSpans(const Edge& e, double x, double y, std::vector<TimeSpan>& out) const;
   void Candidates(double x, double y, std::vector<int>& out) const;
+  void IndexEdgesByReach();
 
   SunPath path_;
   double h_;
   std::vector<Edge> edges_;
   std::vector<TimeSpan> sunUp_;
-  // A uniform grid of buckets over the edges' reach.
-  double gx0_ = 0.0, gy0_ = 0.0, bucket_ = 1.0;
+  // The cells of a uniform grid over the region each edge's shadow can sweep within the
+  // period, and for each cell the edges whose region meets it (cellEdges_ from
+  // cellStart_[cell] to cellStart_[cell + 1]).
+  double gx0_ = 0.0, gy0_ = 0.0, cell_ = 1.0;
   int gnx_ = 0, gny_ = 0;
-  std::vector<std::vector<int>> buckets_;
+  std::vector<int> cellStart_;
+  std::vector<int> cellEdges_;
   std::vector<int> unbounded_;  // edges whose shadow can reach anywhere
 };
 

@@ -21,7 +21,8 @@ constexpr double kMaxStep = 2000.0;   // mm
 constexpr double kFirstStep = 250.0;  // mm
 constexpr double kSagitta = 2.0;      // mm, the bend allowed between a chord's check points
 constexpr std::size_t kMaxVertices = 200000;
-constexpr int kMaxSeedNodes = 400;  // a side
+constexpr int kMaxSeedNodes = 400;          // a side
+constexpr double kOwnChordsBehind = 100.0;  // mm of path, not tested for a meeting
 
 struct V2 {
   double x, y;
@@ -112,6 +113,56 @@ class TracedSegments {
   }
   double x0_, y0_, cell_;
   std::vector<std::pair<V2, V2>> segments_;
+  std::unordered_map<long long, std::vector<int>> cells_;
+};
+
+// The chords of the line being traced, to tell when it runs into itself: where the region's
+// boundary touches itself (a wall of no thickness, the corner where a pocket inside a
+// building's outline meets the outline) the march can come back to a vertex of its own other
+// than the start and would go round that loop for ever.
+class OwnChords {
+ public:
+  explicit OwnChords(double cell) : cell_(cell) {}
+
+  void Add(V2 a, V2 b) {
+    chords_.push_back({a, b});
+    const int id = static_cast<int>(chords_.size()) - 1;
+    ForCells(a, b, kChordCheck, [&](long long key) { cells_[key].push_back(id); });
+  }
+  // The earliest chord before `before` that the chord p-q crosses, or that q comes within
+  // kChordCheck of, with the point of p-q where it does.
+  std::optional<std::pair<int, V2>> Meets(V2 p, V2 q, int before) const {
+    std::optional<std::pair<int, V2>> found;
+    ForCells(p, q, kChordCheck, [&](long long key) {
+      const auto it = cells_.find(key);
+      if (it == cells_.end()) return;
+      for (int id : it->second) {
+        if (id >= before || (found && found->first <= id)) continue;
+        const auto& [a, b] = chords_[static_cast<std::size_t>(id)];
+        if (SegmentsCross(p, q, a, b)) {
+          const double da = Cross2(q - p, a - p), db = Cross2(q - p, b - p);
+          found = {id, a + (da / (da - db)) * (b - a)};
+        } else if (SegmentDistance(q, a, b) < kChordCheck) {
+          found = {id, q};
+        }
+      }
+    });
+    return found;
+  }
+
+ private:
+  static double Cross2(V2 u, V2 v) { return u.x * v.y - u.y * v.x; }
+  template <typename F>
+  void ForCells(V2 a, V2 b, double pad, const F& f) const {
+    const long long c0 = Cell(std::min(a.x, b.x) - pad), c1 = Cell(std::max(a.x, b.x) + pad);
+    const long long r0 = Cell(std::min(a.y, b.y) - pad), r1 = Cell(std::max(a.y, b.y) + pad);
+    for (long long r = r0; r <= r1; ++r) {
+      for (long long c = c0; c <= c1; ++c) f((r << 32) ^ (c & 0xffffffffLL));
+    }
+  }
+  long long Cell(double v) const { return static_cast<long long>(std::floor(v / cell_)); }
+  double cell_;
+  std::vector<std::pair<V2, V2>> chords_;
   std::unordered_map<long long, std::vector<int>> cells_;
 };
 
@@ -226,8 +277,8 @@ std::optional<TAcadPoint> IsochroneTracer::AroundCornerPoint(const TAcadPoint& a
   return std::nullopt;
 }
 
-TracedLine IsochroneTracer::March(const TAcadPoint& start, double nx, double ny,
-                                  double hours) const {
+std::vector<TracedLine> IsochroneTracer::March(const TAcadPoint& start, double nx, double ny,
+                                               double hours) const {
   const auto excess = [&](V2 p) { return Duration(p.x, p.y) - (hours - kLevelSlackHours); };
   // The point of the line on the normal through q, within `reach` of q.
   const auto AroundCorner = [&](V2 at, V2 t, double h, double radius) -> std::optional<V2> {
@@ -258,6 +309,9 @@ TracedLine IsochroneTracer::March(const TAcadPoint& start, double nx, double ny,
 
   TracedLine line;
   line.points.push_back(start);
+  OwnChords own(kFirstStep);
+  std::vector<double> along{0.0};  // the path's length at each vertex
+  std::size_t recent = 0;          // the first vertex within kOwnChordsBehind of the path's end
   const V2 first = Of(start);
   V2 p = first;
   V2 tangent = Unit(Turn({nx, ny}, -kPi / 2));
@@ -322,13 +376,29 @@ TracedLine IsochroneTracer::March(const TAcadPoint& start, double nx, double ny,
       line.closed = true;
       break;
     }
+    // Running into its own earlier chords: the loop from there is a line of its own, closed
+    // where it meets them, and the way in from the start is left open.
+    // The chords just behind are left out: near a sharp tip the line comes back within a few
+    // millimetres of itself.
+    while (recent < line.points.size() && travelled - along[recent] > kOwnChordsBehind) ++recent;
+    if (const auto met =
+            own.Meets(p, *next, static_cast<int>(std::min(recent, line.points.size() - 1)) - 3)) {
+      const auto [chord, where] = *met;
+      TracedLine loop{{line.points.begin() + chord + 1, line.points.end()}, true};
+      loop.points.push_back(At(where));
+      line.points.resize(static_cast<std::size_t>(chord) + 2);
+      line.closed = false;
+      return {std::move(line), std::move(loop)};
+    }
+    own.Add(p, *next);
     p = *next;
     line.points.push_back(At(p));
+    along.push_back(travelled);
     const double bend =
         std::abs(curvature) > 0.0 ? std::sqrt(8.0 * kSagitta / std::abs(curvature)) : kMaxStep;
     step = std::clamp(std::min(1.6 * step, bend), kMinStep, kMaxStep);
   }
-  return line;
+  return {std::move(line)};
 }
 
 std::vector<TracedLine> IsochroneTracer::Trace(double hours, const std::function<bool()>& running) {
@@ -387,10 +457,11 @@ std::vector<TracedLine> IsochroneTracer::TraceSeeded(double hours,
     const V2 start = out + u * (in - out);
     if (traced.Distance(start) < 2 * kTracedLineTolerance) return;
     const V2 normal = Unit(in - out);
-    TracedLine line = March(At(start), normal.x, normal.y, hours);
-    if (line.points.size() < 2) return;
-    traced.Add(line);
-    lines.push_back(std::move(line));
+    for (TracedLine& line : March(At(start), normal.x, normal.y, hours)) {
+      if (line.points.size() < 2) continue;
+      traced.Add(line);
+      lines.push_back(std::move(line));
+    }
   };
   for (int r = 0; r < nodes_; ++r) {
     if (running && !running()) break;

@@ -20,6 +20,10 @@
 //   way back until it leaves the region: the vertices on each side of a corner lie within 4 mm
 //   of it, so the chord cuts the corner by less than that. Where the region narrows to a sliver
 //   the circle cannot see (the end of a wall of no thickness), circles of 8 mm step over it.
+// - Where the region's boundary touches itself (a pocket inside a building's outline that opens
+//   through a wall of no thickness), the march can come back onto its own earlier chords away
+//   from its start: it stops there, the loop it went round closed where the new chord meets the
+//   old one (within 5 mm of a checked chord), the way in from the start left open.
 // The oracle test of the traced lines holds every line to 10 mm along its normals.
 #pragma once
 
@@ -69,7 +73,9 @@ class IsochroneTracer {
   double Duration(double x, double y) const;
   void EvaluateSeeds();
   std::vector<TracedLine> TraceSeeded(double hours, const std::function<bool()>& running) const;
-  TracedLine March(const TAcadPoint& start, double nx, double ny, double hours) const;
+  // The line through `start`; a second, closed line when the march runs into itself (the first
+  // then ends, open, where it did).
+  std::vector<TracedLine> March(const TAcadPoint& start, double nx, double ny, double hours) const;
   std::optional<TAcadPoint> AroundCornerPoint(const TAcadPoint& at, double tx, double ty,
                                               double hours, double radius) const;
   bool ChordHolds(const TAcadPoint& a, const TAcadPoint& b, double hours) const;

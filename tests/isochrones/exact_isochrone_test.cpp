@@ -218,6 +218,21 @@ std::vector<CheckPoint> CheckPoints(const TracedLine& line, std::size_t most) {
   return out;
 }
 
+// Whether the true line crosses the normal through the check point within 10 mm: the point
+// 10 mm to the left is in the region and the one 10 mm to the right is not, or, where the line
+// meets another piece or the building's outline within that reach, the points between them are
+// not all on one side.
+template <typename Reaches>
+bool TrueLineCrossesNormal(const CheckPoint& c, const Reaches& reaches, bool& in, bool& out) {
+  const double d = kTracedLineTolerance;
+  const auto along = [&](double s) { return reaches(c.x + s * c.nx, c.y + s * c.ny); };
+  in = along(d);
+  out = !along(-d);
+  bool crossed = in && out;
+  for (double s = -0.95 * d; !crossed && s < d; s += 0.05 * d) crossed = along(s) != in;
+  return crossed;
+}
+
 TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
   std::vector<Site> sites = OwnSites();
   sites.insert(sites.begin(), SampleSite());
@@ -238,21 +253,11 @@ TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
         int misses = 0;
         for (const CheckPoint& c : CheckPoints(line, 40)) {
           ++checked;
-          // The true line crosses the normal within 10 mm when the point 10 mm to the left is
-          // in the region and the one 10 mm to the right is not, or, where the line meets
-          // another piece or the building's outline within that reach, when the points between
-          // them are not all on one side.
-          const double d = kTracedLineTolerance;
-          const auto along = [&](double s) { return reaches(c.x + s * c.nx, c.y + s * c.ny); };
-          const bool in = along(d), out = !along(-d);
-          bool crossed = in && out;
-          for (double s = -0.95 * d; !crossed && s < d; s += 0.05 * d) {
-            crossed = along(s) != in;
-          }
-          if (!crossed && ++misses <= 3) {
-            ADD_FAILURE() << site.name << " " << hours << "Hr: the true line is not within " << d
-                          << " mm of (" << c.x << ", " << c.y << ") along (" << c.nx << ", " << c.ny
-                          << "): " << (in ? "" : "inside side not reached ")
+          bool in = false, out = false;
+          if (!TrueLineCrossesNormal(c, reaches, in, out) && ++misses <= 3) {
+            ADD_FAILURE() << site.name << " " << hours << "Hr: the true line is not within "
+                          << kTracedLineTolerance << " mm of (" << c.x << ", " << c.y << ") along ("
+                          << c.nx << ", " << c.ny << "): " << (in ? "" : "inside side not reached ")
                           << (out ? "" : "outside side reached");
           }
         }
@@ -264,6 +269,57 @@ TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
       EXPECT_GT(lines, kLevelCount) << "islands between the towers";
     }
   }
+}
+
+// A house of rounded corners whose roof stands 5 m above the plane: near its north wall the
+// winter sun passes over the roof onto points within its outline, so a pocket of shorter
+// durations lies inside the outline, open to the west and east through the walls, and the
+// boundary of the longer levels touches itself at the pocket's ends. The march must not run
+// round the loop it meets there again and again (it did, up to the vertex limit): every line
+// of every level passes each of its places once, and stays within 10 mm of the true line.
+TEST(TracedIsochrones, LinesWhoseRegionTouchesItselfPassEachPlaceOnce) {
+  Outline house;
+  for (int i = 0; i < 33; ++i) {
+    const double a = 2.0 * kPi * i / 33.0, c = std::cos(a), s = std::sin(a);
+    house.push_back({6000.0 * std::copysign(std::pow(std::abs(c), 0.3), c),
+                     4500.0 * std::copysign(std::pow(std::abs(s), 0.3), s)});
+  }
+  const Site site{"pocket", {{house, 9000.0}}, 90.0, 0};
+  Workspace ws = MakeWorkspace(site);
+  const RayOracle oracle = MakeOracle(site);
+  const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, kPlane, 8.0, 16.0);
+  IsochroneTracer tracer(exact, RangeOf(ws));
+  int touching = 0;
+  for (int item = 0; item < kLevelCount; ++item) {
+    const double hours = LevelHours(item);
+    const auto reaches = [&](double x, double y) { return oracle.Hours(x, y) >= hours - 1e-6; };
+    const std::vector<TracedLine> lines = tracer.Trace(hours);
+    touching += lines.size() > 2;
+    for (const TracedLine& line : lines) {
+      // A vertex within a millimetre of one more than 100 mm before it along the line.
+      double travelled = 0.0;
+      std::vector<double> along{0.0};
+      for (std::size_t k = 1; k < line.points.size(); ++k) {
+        const TAcadPoint& p = line.points[k];
+        travelled += std::hypot(p.x - line.points[k - 1].x, p.y - line.points[k - 1].y);
+        along.push_back(travelled);
+        for (std::size_t j = 0; j < k && along[j] < travelled - 100.0; ++j) {
+          const TAcadPoint& q = line.points[j];
+          ASSERT_GT(std::hypot(p.x - q.x, p.y - q.y), 1.0)
+              << hours << "Hr: the line passes (" << p.x << ", " << p.y << ") again";
+        }
+      }
+      int misses = 0;
+      for (const CheckPoint& c : CheckPoints(line, 40)) {
+        bool in = false, out = false;
+        if (!TrueLineCrossesNormal(c, reaches, in, out) && ++misses <= 3) {
+          ADD_FAILURE() << hours << "Hr: the true line is not within 10 mm of (" << c.x << ", "
+                        << c.y << ")";
+        }
+      }
+    }
+  }
+  EXPECT_GT(touching, 0) << "levels whose region touches itself";
 }
 
 }  // namespace
@@ -359,11 +415,16 @@ namespace {
 
 // The raster of the sample at 10 s against the exact durations at every cell centre. The raster
 // paints each instant's shadow with its corners rounded to pixels and its outline pixels added,
-// which moves the shadow's edge by up to about two pixels either way; and each shaded span
-// holds one sample more or less than its length in steps. So the count times the step lies,
-// within one step a span, between the time every point within two pixels of the centre is
-// shaded and the time some point of them is; where those agree to a step the cell is held to
-// one step a span of its own duration.
+// which moves the shadow's edge by up to about two pixels either way. And the count is a sum
+// over the point's shaded spans, each sampled on its own: a span of length L holds floor(L/d)
+// or ceil(L/d) of the instants d apart, depending on where its two ends fall between them, so
+// each span's count times d misses L by less than one step, and the misses of separate spans
+// (a point shaded in the morning by one building and in the afternoon by another) do not cancel
+// but add. The bound is therefore one step for each span, not one step for the point: a point
+// with three spans may rightly count close to three steps more or less than its exact time.
+// So the count times the step lies, within one step a span, between the time every point
+// within two pixels of the centre is shaded and the time some point of them is; where those
+// agree to a step the cell is held to one step a span of its own duration.
 double SpanHours(const std::vector<TimeSpan>& spans) {
   double total = 0.0;
   for (const TimeSpan& s : spans) total += s.to - s.from;
