@@ -114,6 +114,15 @@ endfunction()
 # less time, and what it loses in speed is far less than that.
 set(VORN_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options for the test programs' sources")
 
+# vorn_test_optimised(a.cpp ...): test sources whose own loops are the test's cost (oracles that
+# scan time or the sky point by point) keep -O2 where the tests otherwise compile at -O0. The
+# flag comes after the test programs' options, so it wins. They go without the shared precompiled
+# header: Clang refuses a header precompiled at another optimisation level.
+function(vorn_test_optimised)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # vorn_test(NAME [DESKTOP] SOURCES a.cpp ... LIBS vorn_x ...): one GoogleTest program under CTest.
 # DESKTOP: the program makes real windows and asks which one is in front or has the keyboard.
 # All such programs share one display (and, under Wine, one desktop), so CTest runs them one at a
