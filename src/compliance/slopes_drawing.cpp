@@ -216,18 +216,24 @@ std::string ConformingLayer(SlopeKind kind, std::size_t region, std::size_t regi
 
 namespace {
 
-// Each conforming building's layer, in the order of report.conforming.
+// Each conforming building's layer, in the order of report.conforming: a road building of a
+// 令132条 region takes the region's number, so that 1項 and 3項 stay "1" and "3".
 std::vector<std::string> LayersInOrder(const SlopeCheckReport& report) {
   std::vector<std::string> layers;
   for (std::size_t i = 0; i < report.conforming.size(); ++i) {
-    const SlopeKind kind = report.conforming[i].slope;
+    const ConformingBuilding& b = report.conforming[i];
+    const std::size_t number = b.region.empty() ? 0 : std::stoul(b.region);
+    if (number > 0) {
+      layers.push_back(ConformingLayer(b.slope, number - 1, 2));
+      continue;
+    }
     std::size_t index = 0, count = 0;
     for (std::size_t j = 0; j < report.conforming.size(); ++j) {
-      if (report.conforming[j].slope != kind) continue;
+      if (report.conforming[j].slope != b.slope) continue;
       if (j < i) ++index;
       ++count;
     }
-    layers.push_back(ConformingLayer(kind, index, count));
+    layers.push_back(ConformingLayer(b.slope, index, count));
   }
   return layers;
 }

@@ -36,7 +36,8 @@ const SlopeSkyCheck* SkyCheckOf(const SlopeCheckReport& report, const SlopeCheck
 bool SlopeMet(const SlopeCheckReport& report, const SlopeCheck& check);
 
 // The layer of a slope's conforming building and its calculation points: "VORN_TEKIGOU_DOURO",
-// "_RINCHI", "_KITA", with the region's number appended where the slope has several.
+// "_RINCHI", "_KITA", with the region's number appended where the slope has several (a road
+// building of 令132条's 項 N takes N).
 std::string ConformingLayer(SlopeKind kind, std::size_t region, std::size_t regions);
 std::vector<std::string> ConformingLayers(const SlopeCheckReport& report);
 

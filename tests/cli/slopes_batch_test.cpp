@@ -12,6 +12,7 @@
 
 #include "cli/batch_fixture.h"
 #include "cli/batch_run.h"
+#include "dxf/number_format.h"
 #include "python_checks.h"
 
 namespace vorn::cli {
@@ -71,13 +72,15 @@ TEST_F(SlopesBatch, AMidHighSiteOnTwoRoadsAboveTheRoadWithTrueNorthTurned) {
   const double base = -2.4 + (2.4 - 1.0) / 2.0;
   // The tower's front (5 + 10 = 10 m in, z = 40 m): 1.25 × (10 + 6 + 8) above the base.
   const double overreach = 40.0 - (base + 1.25 * (10 + 6 + 8));
-  EXPECT_NE(out.str().find("slopes: NG"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("road 1項: NG overreach " + Fixed3(overreach) + " m"), std::string::npos)
+  // The tower breaks the 1項 road slope yet passes by the sky factors of its conforming building.
+  EXPECT_NE(out.str().find("slopes: OK"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("road 1項: NG overreach " + Fixed3(overreach) + " m, sky factor OK"),
+            std::string::npos)
       << out.str();
   EXPECT_NE(out.str().find("road 3項: OK"), std::string::npos) << out.str();
   const std::string json = Slurp(report);
   EXPECT_EQ(json.find("{\"zone\": \"第一種中高層住居専用地域\", \"far_percent\": 400, "
-                      "\"far_applied_percent\": 240, \"verdict\": \"不適合\", "),
+                      "\"far_applied_percent\": 240, \"verdict\": \"適合\", "),
             0u)
       << json;
   // The probe (65 m, 15 m): 5 m behind the south road, 令132条1項.
@@ -97,10 +100,28 @@ TEST_F(SlopesBatch, AMidHighSiteOnTwoRoadsAboveTheRoadWithTrueNorthTurned) {
                       "null, \"absolute_m\": null, \"limit_m\": null}"),
             std::string::npos)
       << json;
+  // 1項: both roads deemed 6 m wide. The south road's points on its far side y = 4 m over the
+  // whole 80 m frontage, 3 m apart at most (27 intervals), at the road centre's deemed height;
+  // the east road's on x = 90 + 6 m over the part of 1項 it faces, y = 10..22 m (12 m = 2 × 6
+  // from the south road): 4 intervals.
   EXPECT_NE(json.find("{\"slope\": \"road\", \"region\": \"1項\", \"fits\": false, "
                       "\"overreach_m\": " +
-                      Fixed3(overreach) +
-                      ", \"verdict\": \"不適合\", \"closest\": null, \"points\": []}"),
+                      Fixed3(overreach) + ", \"verdict\": \"適合\", \"closest\": \"D"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"points\": [{\"name\": \"D1\", \"x\": 10000, \"y\": 4000, \"z_m\": " +
+                      FormatGeneral(base) + ", "),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"name\": \"D28\", \"x\": 90000, \"y\": 4000, "), std::string::npos);
+  EXPECT_NE(json.find("{\"name\": \"D29\", \"x\": 96000, \"y\": 10000, "), std::string::npos);
+  EXPECT_NE(json.find("{\"name\": \"D33\", \"x\": 96000, \"y\": 22000, "), std::string::npos);
+  EXPECT_EQ(json.find("\"name\": \"D34\""), std::string::npos);
+  // 3項, the east road alone at 4 m with the park beyond: its 適用距離 ends 25 − 7 − 14 = 4 m
+  // in, inside the wall's 14 m setback, so nothing is built there and it fits.
+  EXPECT_NE(json.find("{\"slope\": \"road\", \"region\": \"3項\", \"fits\": true, "
+                      "\"overreach_m\": 0.000, \"verdict\": \"適合\", \"closest\": null, "
+                      "\"points\": []}"),
             std::string::npos)
       << json;
   const std::string sheet = Slurp(html);
