@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/batch_fixture.h"
@@ -225,6 +226,23 @@ TEST_F(SlopesBatch, TheTowerBreaksTheRoadSlopeYetPassesBySkyFactorUnlessTheMargi
                                                          " road,adjacent,north 21000 10.5")
                 .output,
             "ok\n");
+  // The drawn conforming buildings read back by the building pick, their points by the points
+  // layer, give the sky factors the check compared with, point by point.
+  for (const auto& [slope, layer] :
+       {std::pair{"road", "VORN_TEKIGOU_DOURO"}, std::pair{"adjacent", "VORN_TEKIGOU_RINCHI"},
+        std::pair{"north", "VORN_TEKIGOU_KITA"}}) {
+    SCOPED_TRACE(slope);
+    const std::string verdict = At(std::string(slope) + "-readback.json");
+    ASSERT_EQ(Run({At("pass.dxf"), "sky", "--points-layer", layer, "--building-layer", "建物",
+                   "--conforming-layer", layer, "--verdict", verdict, "-o",
+                   At(std::string(slope) + "-readback.dxf")}),
+              kExitSuccess)
+        << err.str();
+    EXPECT_EQ(testing::RunCheck("cli/check_conforming_readback.py",
+                                At("pass.json") + " " + verdict + " " + slope)
+                  .output,
+              "ok\n");
+  }
 }
 
 TEST_F(SlopesBatch, RefusesWhatTheArticlesOrTheCommandCannotUse) {
