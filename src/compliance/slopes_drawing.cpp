@@ -72,6 +72,25 @@ void AppendText(DxfDocument& doc, const std::string& layer, const TAcadPoint& at
   AddDxfText(doc, t);
 }
 
+// The entities of a complete document, without its frame.
+void AppendEntitiesOf(DxfDocument& to, const DxfDocument& from) {
+  const std::vector<std::string>& items = from.Items();
+  const auto opening = std::find(items.begin(), items.end(), "  0\r\nSECTION\r\n  2\r\nENTITIES");
+  const auto closing = std::find(items.begin(), items.end(), "  0\r\nENDSEC\r\n  0\r\nEOF");
+  if (opening == items.end() || closing == items.end() || closing < opening) return;
+  for (auto it = opening + 1; it != closing; ++it) to.Add(*it);
+}
+
+// The verdict table's width in text heights, with a gap to the next.
+constexpr double kVerdictTableWidth = 27.0 + 4.0;
+
+// "天空率 道路斜線（令132条1項）".
+std::string SkyTableTitle(const SlopeSkyCheck& sky) {
+  std::string title = std::string("天空率 ") + SlopeKindCaption(sky.slope);
+  if (!sky.region.empty()) title += "（令132条" + sky.region + "）";
+  return title;
+}
+
 }  // namespace
 
 SlopeProbe ProbeAt(const SlopeEnvelope& envelope, const TAcadPoint& at, double unitsPerMetre) {
@@ -344,6 +363,14 @@ void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
   for (const std::string& line : block) {
     if (!line.empty()) AppendText(doc, style.layer, {xmax + 2.0 * h, y, 0.0}, h, line);
     y -= 1.6 * h;
+  }
+  // Under the text blocks, side by side, each slope's sky-factor verdict table.
+  double x = xmax + 2.0 * h;
+  for (const SlopeSkyCheck& sky : report.sky) {
+    if (sky.verdict.rows.empty()) continue;
+    AppendEntitiesOf(doc, SkyVerdictTable(sky.verdict, {x, y - h, 0.0}, style.layer, h));
+    AppendText(doc, style.layer, {x, y, 0.0}, h, SkyTableTitle(sky));
+    x += kVerdictTableWidth * h;
   }
 }
 
