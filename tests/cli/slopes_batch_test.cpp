@@ -128,6 +128,12 @@ TEST_F(SlopesBatch, AMidHighSiteOnTwoRoadsAboveTheRoadWithTrueNorthTurned) {
   const std::string sheet = Slurp(html);
   EXPECT_NE(sheet.find("斜線制限の検討"), std::string::npos);
   EXPECT_NE(sheet.find("斜線制限の判定"), std::string::npos);
+  // The sky factors of the 1項 building on the sheet, the 近接点 marked; the adjacent and north
+  // ones too; 3項 has no building.
+  EXPECT_NE(sheet.find("天空率の判定 道路斜線（令132条1項）（余裕 0.000）"), std::string::npos);
+  EXPECT_NE(sheet.find("（近接点）"), std::string::npos);
+  EXPECT_NE(sheet.find("天空率の判定 隣地斜線"), std::string::npos);
+  EXPECT_EQ(sheet.find("天空率の判定 道路斜線（令132条3項）"), std::string::npos);
   VORN_SKIP_WITHOUT_PYTHON();
   // The south road's 適用距離 line: 25 − 6 − 8 = 11 m into the site, at y = 21 m.
   EXPECT_EQ(testing::RunCheck("cli/check_slopes.py",
