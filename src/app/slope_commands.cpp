@@ -139,12 +139,16 @@ void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
     style.unitsPerMetre = kUnitsPerMetre;
     DxfDocument dxf;
     AddFrameOpening(dxf, true);
-    AppendSlopeCheck(dxf, report, style);
-    AddFrameClosing(dxf);
-    cad::EnsureLayer(session.application(), style.layer);
-    for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
-      cad::EnsureLayer(session.application(), OverreachLayer(kind));
+    if (request.conformingOnly) {
+      AppendConformingBuildings(dxf, report, style);
+    } else {
+      AppendSlopeCheck(dxf, report, style);
+      cad::EnsureLayer(session.application(), style.layer);
+      for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
+        cad::EnsureLayer(session.application(), OverreachLayer(kind));
+      }
     }
+    AddFrameClosing(dxf);
     for (const std::string& layer : ConformingLayers(report)) {
       cad::EnsureLayer(session.application(), layer);
     }
@@ -156,39 +160,65 @@ void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
     return RunOutcome{};
   });
   form.shell().RestoreMainWindow();
-  if (form.LastSlopeCheck) form.ShowMessage(SlopeVerdictMessage(*form.LastSlopeCheck));
+  if (!form.LastSlopeCheck) return;
+  form.ShowMessage(request.conformingOnly ? ConformingBuildingsMessage(*form.LastSlopeCheck)
+                                          : SlopeVerdictMessage(*form.LastSlopeCheck));
 }
 
-void TForm1::Button30Click() {
-  // Every box is read before the CAD is touched.
-  SlopeRequest request;
-  if (!RunCommand([&] {
-        SlopeConditions& c = request.conditions;
-        const int zone = ComboBox3.ItemIndex;
-        if (zone >= 0 && zone < static_cast<int>(SlopeZoneTable().size())) {
-          c.zone = &SlopeZoneTable()[static_cast<std::size_t>(zone)];
-        }
-        c.farPercent = BoxToDouble(Edit52);
-        c.adjacentDesignated25 = CheckBox16.Checked;
-        c.designatedRoadArea = CheckBox17.Checked;
-        c.shadowOrdinance = CheckBox18.Checked;
-        c.unzonedRoadSlope = RadioGroup9.ItemIndex == 1 ? 1.5 : 1.25;
-        c.absoluteHeight = RadioGroup10.ItemIndex == 1 ? 12.0 : 10.0;
-        c.roadLevel = BoxToDouble(Edit55);
-        c.trueNorthDegrees = BoxToDouble(Edit12);
-        request.textHeight = BoxToDouble(Edit38);
-        const std::vector<double> widths = CommaMetres(Edit53.Text, 0.0, true, kWidthsFormat);
-        const std::vector<double> beyond = CommaMetres(Edit54.Text, 0.0, false, kBeyondFormat);
-        if (beyond.size() > widths.size()) throw RangeError(kBeyondFormat);
-        for (std::size_t j = 0; j < widths.size(); ++j) {
-          request.roads.push_back({widths[j], j < beyond.size() ? beyond[j] : 0.0});
-        }
-      })) {
-    return;
+std::string ConformingBuildingsMessage(const SlopeCheckReport& report) {
+  if (report.conforming.empty()) return "適合建物 : なし";
+  std::string text = "適合建物 :";
+  for (const ConformingBuilding& b : report.conforming) {
+    text += std::string("\r\n") + SlopeKindCaption(b.slope);
+    if (!b.region.empty()) text += "（" + b.region + "）";
+    text += " 算定位置 " + std::to_string(b.points.size()) + "点";
   }
+  return text;
+}
+
+namespace {
+
+// Every box of the 斜線 page read before the CAD is touched; false when one is refused.
+bool ReadSlopePage(TForm1& form, SlopeRequest& request) {
+  return form.RunCommand([&] {
+    SlopeConditions& c = request.conditions;
+    const int zone = form.ComboBox3.ItemIndex;
+    if (zone >= 0 && zone < static_cast<int>(SlopeZoneTable().size())) {
+      c.zone = &SlopeZoneTable()[static_cast<std::size_t>(zone)];
+    }
+    c.farPercent = BoxToDouble(form.Edit52);
+    c.adjacentDesignated25 = form.CheckBox16.Checked;
+    c.designatedRoadArea = form.CheckBox17.Checked;
+    c.shadowOrdinance = form.CheckBox18.Checked;
+    c.unzonedRoadSlope = form.RadioGroup9.ItemIndex == 1 ? 1.5 : 1.25;
+    c.absoluteHeight = form.RadioGroup10.ItemIndex == 1 ? 12.0 : 10.0;
+    c.roadLevel = BoxToDouble(form.Edit55);
+    c.trueNorthDegrees = BoxToDouble(form.Edit12);
+    request.textHeight = BoxToDouble(form.Edit38);
+    const std::vector<double> widths = CommaMetres(form.Edit53.Text, 0.0, true, kWidthsFormat);
+    const std::vector<double> beyond = CommaMetres(form.Edit54.Text, 0.0, false, kBeyondFormat);
+    if (beyond.size() > widths.size()) throw RangeError(kBeyondFormat);
+    for (std::size_t j = 0; j < widths.size(); ++j) {
+      request.roads.push_back({widths[j], j < beyond.size() ? beyond[j] : 0.0});
+    }
+  });
+}
+
+}  // namespace
+
+void TForm1::Button30Click() {
+  SlopeRequest request;
+  if (!ReadSlopePage(*this, request)) return;
   Label31.Caption.clear();
   RunSlopeCheck(*this, request);
   if (LastSlopeCheck) Label31.Caption = "判定: " + SlopeVerdict(*LastSlopeCheck);
+}
+
+void TForm1::Button33Click() {
+  SlopeRequest request;
+  if (!ReadSlopePage(*this, request)) return;
+  request.conformingOnly = true;
+  RunSlopeCheck(*this, request);
 }
 
 }  // namespace vorn

@@ -258,8 +258,8 @@ std::vector<std::string> LayersInOrder(const SlopeCheckReport& report) {
 }
 
 // The conforming buildings as 3D lines and their points as circle-and-name marks.
-void AppendConformingBuildings(DxfDocument& doc, const SlopeCheckReport& report,
-                               const SlopeDrawingStyle& style) {
+void AppendBuildingsAndPoints(DxfDocument& doc, const SlopeCheckReport& report,
+                              const SlopeDrawingStyle& style) {
   const double u = style.unitsPerMetre;
   const double h = style.textHeight;
   const std::vector<std::string> layers = LayersInOrder(report);
@@ -308,6 +308,11 @@ std::vector<std::string> ConformingLayers(const SlopeCheckReport& report) {
   return LayersInOrder(report);
 }
 
+void AppendConformingBuildings(DxfDocument& doc, const SlopeCheckReport& report,
+                               const SlopeDrawingStyle& style) {
+  AppendBuildingsAndPoints(doc, report, style);
+}
+
 void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
                       const SlopeDrawingStyle& style) {
   const double u = style.unitsPerMetre;
@@ -345,7 +350,7 @@ void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
       AppendText(doc, layer, at, h * 0.6, text, colour);
     }
   }
-  AppendConformingBuildings(doc, report, style);
+  AppendBuildingsAndPoints(doc, report, style);
   // The text blocks to the right of the site, one below the other.
   double xmax = -std::numeric_limits<double>::infinity(), ymax = xmax;
   for (const TAcadPoint& v : report.envelope.Site().boundary) {

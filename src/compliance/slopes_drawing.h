@@ -63,6 +63,10 @@ std::string OverreachLayer(SlopeKind kind);
 std::vector<std::string> SlopeSummaryLines(const SlopeCheckReport& report, SlopeKind kind);
 std::vector<std::string> AbsoluteHeightLines(const SlopeCheckReport& report);
 
+// The conforming buildings in 3D and their points as circle-and-name marks, each on its layer.
+void AppendConformingBuildings(DxfDocument& doc, const SlopeCheckReport& report,
+                               const SlopeDrawingStyle& style);
+
 // Everything of a completed check into `doc` (whose frame the caller writes).
 void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
                       const SlopeDrawingStyle& style);

@@ -16,6 +16,8 @@ TEST_F(FormTest, StartUpShowsTheFirstPageAndTheWindowOnTop) {
   EXPECT_EQ(f->PageControl1.Pages[8], "斜線");
   EXPECT_EQ(f->Button30.Caption, "斜線チェック");
   EXPECT_TRUE(f->Button30.Enabled);
+  EXPECT_EQ(f->Button33.Caption, "適合建物作成");
+  EXPECT_TRUE(f->Button33.Enabled);
   EXPECT_EQ(f->ComboBox3.Text, "指定なし");
   EXPECT_EQ(f->Edit52.Text, "200");
   EXPECT_EQ(f->GB_hyoukaidx, -1);
