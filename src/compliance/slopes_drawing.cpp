@@ -241,7 +241,8 @@ std::vector<std::string> LayersInOrder(const SlopeCheckReport& report) {
   std::vector<std::string> layers;
   for (std::size_t i = 0; i < report.conforming.size(); ++i) {
     const ConformingBuilding& b = report.conforming[i];
-    const std::size_t number = b.region.empty() ? 0 : std::stoul(b.region);
+    const bool numbered = !b.region.empty() && b.region[0] >= '1' && b.region[0] <= '9';
+    const std::size_t number = numbered ? static_cast<std::size_t>(b.region[0] - '0') : 0;
     if (number > 0) {
       layers.push_back(ConformingLayer(b.slope, number - 1, 2));
       continue;
