@@ -420,6 +420,7 @@ constexpr std::array kControls = {
     kDouro.Text("m", 112, 42),
     kShasen.Button("Button30", &TForm1::Button30, 2, 182, 110, &TForm1::Button30Click),
     kShasen.Label("Label31", &TForm1::Label31, 118, 186, 208),
+    kShasen.Button("Button33", &TForm1::Button33, 2, 206, 110, &TForm1::Button33Click),
 };
 
 constexpr std::array kMenuItems = {

@@ -152,6 +152,7 @@ struct ShasenPage {
   TEdit Edit55;              // the roads' centre height against the site's ground, m
   TButton Button30;          // the check
   TLabel Label31;            // its verdict
+  TButton Button33;          // the conforming buildings and their points only
 };
 
 // The pop-up menus of the grids and of the building pick.

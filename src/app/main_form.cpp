@@ -226,6 +226,7 @@ void TForm1::BuildPageShasen() {
   Edit55 = Text("0");
   Edit55.Hint = "敷地の地盤面に対する道路中心の高さ（m、敷地が高いときは負）";
   Button30 = On("斜線チェック", "敷地と前面道路に面する辺を指示して斜線制限を判定");
+  Button33 = On("適合建物作成", "敷地と前面道路に面する辺を指示して適合建築物と算定位置を作図");
 }
 
 void TForm1::BuildPageSettei() {

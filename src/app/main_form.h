@@ -316,6 +316,7 @@ class TForm1 : public WindowControls,
   // The shadow regulation check (check_commands.cpp).
   void Button29Click();
   void Button30Click();  // the slope check
+  void Button33Click();  // the conforming buildings
   void Button31Click();  // the buildable volume
   // The shadow application set: the check, its line times, the hourly shadows of its period
   // and the shape table.

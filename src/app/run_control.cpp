@@ -27,7 +27,7 @@ std::vector<TButton*> TForm1::CommandButtons() {
       &Button21,     &Button22,     &Button15, &Button23, &Button4,      &SpeedButton8, &Button8,
       &Button11,     &Button12,     &Button16, &Button13, &Button14,     &Button18,     &Button24,
       &Button9,      &Button20,     &Button19, &Button29, &SpeedButton4, &Button25,     &Button26,
-      &Button27,     &Button28,     &Button30, &Button31, &Button32};
+      &Button27,     &Button28,     &Button30, &Button31, &Button32,     &Button33};
   std::erase_if(buttons, [this](const TButton* b) { return IsStopButton(*b); });
   return buttons;
 }

@@ -139,12 +139,16 @@ void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
     style.unitsPerMetre = kUnitsPerMetre;
     DxfDocument dxf;
     AddFrameOpening(dxf, true);
-    AppendSlopeCheck(dxf, report, style);
-    AddFrameClosing(dxf);
-    cad::EnsureLayer(session.application(), style.layer);
-    for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
-      cad::EnsureLayer(session.application(), OverreachLayer(kind));
+    if (request.conformingOnly) {
+      AppendConformingBuildings(dxf, report, style);
+    } else {
+      AppendSlopeCheck(dxf, report, style);
+      cad::EnsureLayer(session.application(), style.layer);
+      for (SlopeKind kind : {SlopeKind::kRoad, SlopeKind::kAdjacent, SlopeKind::kNorth}) {
+        cad::EnsureLayer(session.application(), OverreachLayer(kind));
+      }
     }
+    AddFrameClosing(dxf);
     for (const std::string& layer : ConformingLayers(report)) {
       cad::EnsureLayer(session.application(), layer);
     }
@@ -156,7 +160,20 @@ void RunSlopeCheck(TForm1& form, const SlopeRequest& request) {
     return RunOutcome{};
   });
   form.shell().RestoreMainWindow();
-  if (form.LastSlopeCheck) form.ShowMessage(SlopeVerdictMessage(*form.LastSlopeCheck));
+  if (!form.LastSlopeCheck) return;
+  form.ShowMessage(request.conformingOnly ? ConformingBuildingsMessage(*form.LastSlopeCheck)
+                                          : SlopeVerdictMessage(*form.LastSlopeCheck));
+}
+
+std::string ConformingBuildingsMessage(const SlopeCheckReport& report) {
+  if (report.conforming.empty()) return "適合建物 : なし";
+  std::string text = "適合建物 :";
+  for (const ConformingBuilding& b : report.conforming) {
+    text += std::string("\r\n") + SlopeKindCaption(b.slope);
+    if (!b.region.empty()) text += "（" + b.region + "）";
+    text += " 算定位置 " + std::to_string(b.points.size()) + "点";
+  }
+  return text;
 }
 
 SlopeRequest ReadSlopePage(const TForm1& form) {
@@ -191,6 +208,13 @@ void TForm1::Button30Click() {
   Label31.Caption.clear();
   RunSlopeCheck(*this, request);
   if (LastSlopeCheck) Label31.Caption = "判定: " + SlopeVerdict(*LastSlopeCheck);
+}
+
+void TForm1::Button33Click() {
+  SlopeRequest request;
+  if (!RunCommand([&] { request = ReadSlopePage(*this); })) return;
+  request.conformingOnly = true;
+  RunSlopeCheck(*this, request);
 }
 
 }  // namespace vorn

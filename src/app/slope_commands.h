@@ -26,6 +26,7 @@ struct SlopeRequest {
   std::vector<TAcadPoint> probes;  // drawing units: the limits reported there
   double textHeight = 300.0;       // drawing units
   double skyMargin = 0.0;          // points the planned sky factor must lead by
+  bool conformingOnly = false;     // draw the conforming buildings and their points, nothing else
 };
 
 inline constexpr const char* kSlopeLayer = "VORN_SHASEN";
@@ -39,6 +40,9 @@ SlopeRequest ReadSlopePage(const TForm1& form);
 // message says which); asks for the site, then for a point on each road's side; on success
 // leaves the report in form.LastSlopeCheck and tells the verdict.
 void RunSlopeCheck(TForm1& form, const SlopeRequest& request);
+
+// "適合建物 : 道路斜線（1項） 14点" and so on: what 適合建物作成 drew.
+std::string ConformingBuildingsMessage(const SlopeCheckReport& report);
 
 // "斜線制限 : 適合" and a line per slope and region.
 std::string SlopeVerdictMessage(const SlopeCheckReport& report);

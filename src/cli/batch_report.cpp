@@ -308,24 +308,52 @@ report::ReportTable ShadowCheckTable(const ShadowCheckResult& result) {
   return table;
 }
 
-// Each slope's check per region, and the limits at the probed points, in the numbers --report
-// writes.
+// Each slope's check per region (met when the building fits or passes by the sky factor), the
+// sky factors at every calculation point of each conforming building with the 近接点, and the
+// limits at the probed points, in the numbers --report writes.
 std::vector<report::ReportTable> SlopeTables(const SlopeCheckReport& check) {
-  report::ReportTable checks{"斜線制限の判定", {"斜線", "区域", "超過（m）", "判定"}, {}};
+  report::ReportTable checks{"斜線制限の判定", {"斜線", "区域", "超過（m）", "天空率", "判定"}, {}};
   for (const SlopeCheck& c : check.result.checks) {
+    const SlopeSkyCheck* sky = SkyCheckOf(check, c);
+    const bool compared = sky != nullptr && !sky->verdict.rows.empty();
+    report::ReportCell byFactor = compared ? report::Verdict(sky->verdict.ok) : Cell("—");
+    if (compared) byFactor.text = sky->verdict.ok ? kVerdictOk : kVerdictNg;
+    report::ReportCell met = report::Verdict(SlopeMet(check, c));
+    met.text = SlopeMet(check, c) ? kVerdictOk : kVerdictNg;
     checks.rows.push_back({Cell(SlopeKindCaption(c.slope)),
                            Cell(c.region.empty() ? "—" : "令132条" + c.region),
-                           Cell(FormatFixed(c.overreach, 3)), report::Verdict(c.fits)});
+                           Cell(FormatFixed(c.overreach, 3)), byFactor, met});
   }
   if (const auto absolute = check.envelope.AbsoluteLimit()) {
     checks.rows.push_back({Cell("絶対高さ " + FormatGeneral(*absolute) + " m"), Cell("—"),
-                           Cell(FormatFixed(check.result.absoluteOverreach, 3)),
+                           Cell(FormatFixed(check.result.absoluteOverreach, 3)), Cell("—"),
                            report::Verdict(check.result.absoluteFits)});
   }
-  report::ReportCell overall = report::Verdict(check.result.fits);
+  report::ReportCell overall = report::Verdict(SlopeVerdict(check) == kVerdictOk);
   overall.text = SlopeVerdict(check);
-  checks.rows.push_back({Cell("総合判定"), Cell(""), Cell(""), overall});
+  checks.rows.push_back({Cell("総合判定"), Cell(""), Cell(""), Cell(""), overall});
   std::vector<report::ReportTable> tables = {checks};
+  const auto percent = [](const std::optional<double>& v) {
+    return Cell(v ? FormatFixed(*v, 3) : "—");
+  };
+  for (const SlopeSkyCheck& sky : check.sky) {
+    if (sky.verdict.rows.empty()) continue;
+    std::string title = std::string("天空率の判定 ") + SlopeKindCaption(sky.slope);
+    if (!sky.region.empty()) title += "（令132条" + sky.region + "）";
+    title += "（余裕 " + FormatFixed(sky.verdict.margin, 3) + "）";
+    // As the drawn verdict table: the places are in the drawing and in --report.
+    report::ReportTable points{title, {"測定点", "計画（%）", "適合（%）", "差", "判定"}, {}};
+    for (size_t i = 0; i < sky.verdict.rows.size(); ++i) {
+      const SkyVerdictRow& row = sky.verdict.rows[i];
+      const SkyVerdictPoint& p = row.point;
+      const bool closest = static_cast<int>(i) == sky.verdict.closest;
+      points.rows.push_back(
+          {Cell(p.name + (closest ? "（近接点）" : "")), percent(p.planned), percent(p.conforming),
+           Cell(p.planned && p.conforming ? FormatFixed(*p.planned - *p.conforming, 3) : "—"),
+           report::Verdict(row.ok)});
+    }
+    tables.push_back(std::move(points));
+  }
   if (check.probes.empty()) return tables;
   const auto metres = [](const std::optional<double>& v) {
     return Cell(v ? FormatFixed(*v, 3) : "—");

@@ -500,12 +500,16 @@ RunOutcome RunSlopes(BatchContext& c) {
   }
   const SlopeCheckReport& report = *f.LastSlopeCheck;
   if (c.out != nullptr) {
-    *c.out << "slopes: " << (report.result.fits ? "OK" : "NG") << "\n";
+    // The headline follows the verdict: a slope the building breaks may pass by sky factor.
+    *c.out << "slopes: " << (SlopeVerdict(report) == kVerdictOk ? "OK" : "NG") << "\n";
     for (const SlopeCheck& check : report.result.checks) {
       *c.out << "  " << SlopeKindName(check.slope)
              << (check.region.empty() ? "" : " " + check.region) << ": "
-             << (check.fits ? "OK" : "NG overreach " + FormatFixed(check.overreach, 3) + " m")
-             << "\n";
+             << (check.fits ? "OK" : "NG overreach " + FormatFixed(check.overreach, 3) + " m");
+      const SlopeSkyCheck* sky = SkyCheckOf(report, check);
+      if (!check.fits && sky != nullptr)
+        *c.out << ", sky factor " << (sky->verdict.ok ? "OK" : "NG");
+      *c.out << "\n";
     }
     if (const auto absolute = report.envelope.AbsoluteLimit()) {
       *c.out << "  absolute " << FormatGeneral(*absolute) << " m: "

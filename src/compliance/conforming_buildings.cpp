@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -135,25 +136,60 @@ class EdgeSet {
 
 TAcadPoint At(const TAcadPoint& p, double z) { return {p.x, p.y, z}; }
 
+using PlanKey = std::pair<long long, long long>;
+PlanKey PlanKeyOf(const TAcadPoint& p) {
+  return {std::llround(p.x * 1e5), std::llround(p.y * 1e5)};
+}
+
+// The sides of the union of convex parts that meet edge to edge: every part's side that no
+// other part shares.
+std::vector<std::pair<TAcadPoint, TAcadPoint>> UnionOutline(
+    const std::vector<std::vector<TAcadPoint>>& parts) {
+  std::map<std::pair<PlanKey, PlanKey>, int> count;
+  const auto key = [](const TAcadPoint& p, const TAcadPoint& q) {
+    auto k = std::make_pair(PlanKeyOf(p), PlanKeyOf(q));
+    if (k.second < k.first) std::swap(k.first, k.second);
+    return k;
+  };
+  for (const auto& part : parts) {
+    for (std::size_t i = 0; i < part.size(); ++i)
+      ++count[key(part[i], part[(i + 1) % part.size()])];
+  }
+  std::vector<std::pair<TAcadPoint, TAcadPoint>> outline;
+  for (const auto& part : parts) {
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      const TAcadPoint& p = part[i];
+      const TAcadPoint& q = part[(i + 1) % part.size()];
+      if (count[key(p, q)] == 1) outline.emplace_back(p, q);
+    }
+  }
+  return outline;
+}
+
+bool OnOutline(const TAcadPoint& p, const std::vector<std::pair<TAcadPoint, TAcadPoint>>& outline) {
+  for (const auto& [a, b] : outline) {
+    if (OnOutline(p, std::vector<TAcadPoint>{a, b})) return true;
+  }
+  return false;
+}
+
 // The ground outline of the range, each cell's top outline, and a vertical edge at every top
 // vertex on the range's outline up to the highest top there.
-std::vector<SlopeEdge> BuildingEdges(const std::vector<TAcadPoint>& range,
+std::vector<SlopeEdge> BuildingEdges(const std::vector<std::vector<TAcadPoint>>& ranges,
                                      const std::vector<Cell>& cells) {
   EdgeSet edges;
-  for (std::size_t i = 0; i < range.size(); ++i) {
-    edges.Add(At(range[i], 0.0), At(range[(i + 1) % range.size()], 0.0));
-  }
-  std::map<std::pair<long long, long long>, TAcadPoint> posts;
+  const auto outline = UnionOutline(ranges);
+  for (const auto& [a, b] : outline) edges.Add(At(a, 0.0), At(b, 0.0));
+  std::map<PlanKey, TAcadPoint> posts;
   for (const Cell& cell : cells) {
     const std::size_t n = cell.polygon.size();
     for (std::size_t i = 0; i < n; ++i) {
       const TAcadPoint& p = cell.polygon[i];
       const TAcadPoint& q = cell.polygon[(i + 1) % n];
       edges.Add(At(p, cell.height.At(p)), At(q, cell.height.At(q)));
-      if (!OnOutline(p, range)) continue;
-      const auto key = std::make_pair(std::llround(p.x * 1e5), std::llround(p.y * 1e5));
+      if (!OnOutline(p, outline)) continue;
       const TAcadPoint top = At(p, cell.height.At(p));
-      auto [it, inserted] = posts.emplace(key, top);
+      auto [it, inserted] = posts.emplace(PlanKeyOf(p), top);
       if (!inserted && top.z > it->second.z) it->second = top;
     }
   }
@@ -194,9 +230,11 @@ std::optional<ConformingBuilding> RoadBuilding(const SlopeEnvelope& e) {
   const Linear inward = Inward(side);
   ConformingBuilding b;
   b.slope = SlopeKind::kRoad;
-  b.range = ClipBelow(site.boundary, Scaled(inward, -1.0, setback));  // inward ≥ setback
-  b.range = ClipBelow(b.range, Scaled(inward, 1.0, farSide + setback - v.applicationDistance));
-  if (b.range.size() < 3) return std::nullopt;
+  std::vector<TAcadPoint> range =
+      ClipBelow(site.boundary, Scaled(inward, -1.0, setback));  // inward ≥ setback
+  range = ClipBelow(range, Scaled(inward, 1.0, farSide + setback - v.applicationDistance));
+  if (range.size() < 3) return std::nullopt;
+  b.ranges = {range};
   // d, the distance from the moved far line; 法56条3項 steps the slope up to 1.5 from 1.25·(W+2s).
   const Linear d = Scaled(inward, 1.0, farSide + setback);
   std::vector<Cell> cells;
@@ -204,19 +242,145 @@ std::optional<ConformingBuilding> RoadBuilding(const SlopeEnvelope& e) {
     const double step = 1.25 * (road.width + 2.0 * setback);
     const Linear beforeStep = Scaled(d, 1.0, -step);
     const Linear afterStep = Scaled(d, -1.0, step);
-    const auto near = ClipBelow(b.range, beforeStep);
-    const auto far = ClipBelow(b.range, afterStep);
+    const auto near = ClipBelow(range, beforeStep);
+    const auto far = ClipBelow(range, afterStep);
     if (near.size() >= 3) cells.push_back({near, Scaled(d, v.slope, v.baseHeight)});
     if (far.size() >= 3) cells.push_back({far, Scaled(d, 1.5, v.baseHeight)});
   } else {
-    cells.push_back({b.range, Scaled(d, v.slope, v.baseHeight)});
+    cells.push_back({range, Scaled(d, v.slope, v.baseHeight)});
   }
-  b.edges = BuildingEdges(b.range, cells);
+  b.edges = BuildingEdges(b.ranges, cells);
   const double w = road.width;
   b.points = Named(
       EvenlySpaced(Moved(side.a, side.nx, side.ny, w), Moved(side.b, side.nx, side.ny, w), w / 2.0),
       "D", v.baseHeight);
   return b;
+}
+
+// The site's convex parts between every line where a road's region, 適用距離 or wide-road step
+// begins (令132条, 法56条1項一号, 3項): within a part the region and each road's plane are fixed.
+std::vector<std::vector<TAcadPoint>> RoadParts(const SlopeEnvelope& e) {
+  const SlopeSite& site = e.Site();
+  const RoadSlopeValues& v = e.RoadValues();
+  std::vector<double> deemed = {0.0};
+  for (const SlopeRoad& r : site.roads) deemed.push_back(r.width);
+  std::vector<std::vector<TAcadPoint>> parts = {site.boundary};
+  const auto splitAt = [&parts](const Linear& f) {
+    std::vector<std::vector<TAcadPoint>> next;
+    for (const auto& part : parts) {
+      for (const Linear& g : {f, Scaled(f, -1.0, 0.0)}) {
+        auto piece = ClipBelow(part, g);
+        if (piece.size() >= 3 && Area(piece) > 1e-6) next.push_back(std::move(piece));
+      }
+    }
+    parts = std::move(next);
+  };
+  for (std::size_t j = 0; j < site.roads.size(); ++j) {
+    const SlopeRoad& road = site.roads[j];
+    const double setback = e.Setbacks().road[j];
+    std::vector<double> at = e.RegionLines(j);
+    at.push_back(setback);
+    for (double w : deemed) {
+      const double farSide = std::max(w, road.width + road.beyondWidth);
+      at.push_back(v.applicationDistance - farSide - setback);
+      if (v.wideRoadStep && std::max(w, road.width) >= 12.0) {
+        at.push_back(1.25 * (std::max(w, road.width) + 2.0 * setback) - farSide - setback);
+      }
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end(),
+                         [](double a, double b) { return std::abs(a - b) < 1e-9; }),
+             at.end());
+    const Linear inward = Inward(SideOf(site.boundary, road.side));
+    for (double c : at) splitAt(Scaled(inward, 1.0, -c));
+  }
+  return parts;
+}
+
+TAcadPoint Centroid(const std::vector<TAcadPoint>& polygon) {
+  TAcadPoint c{0.0, 0.0, 0.0};
+  for (const TAcadPoint& p : polygon) c.x += p.x, c.y += p.y;
+  c.x /= static_cast<double>(polygon.size());
+  c.y /= static_cast<double>(polygon.size());
+  return c;
+}
+
+// Where a region's building faces one road: the span of its parts along the road's side.
+struct Frontage {
+  double from = std::numeric_limits<double>::infinity();
+  double to = -std::numeric_limits<double>::infinity();
+  double farWidth = 0.0;  // the road as wide as the region deems it
+};
+
+// 令135条の6第3項, 135条の9第3項: per 令132条 region the site's part where the road slope
+// applies raised to it, and the points on each road's far side (taken as wide as the region
+// deems it) over the span the region's part faces, at most half that width apart.
+std::vector<ConformingBuilding> RoadBuildingsByRegion(const SlopeEnvelope& e) {
+  const SlopeSite& site = e.Site();
+  const RoadSlopeValues& v = e.RoadValues();
+  struct Region {
+    std::vector<std::vector<TAcadPoint>> parts;
+    std::vector<Cell> cells;
+    std::map<std::size_t, Frontage> frontages;
+  };
+  std::map<std::string, Region> regions;
+  for (const auto& part : RoadParts(e)) {
+    const TAcadPoint c = Centroid(part);
+    const RoadRegion region = e.RegionAt(c);
+    Region& r = regions[region.name];
+    std::vector<Piece> pieces;
+    for (std::size_t j : region.roads) {
+      const auto plane = e.RoadPlaneAt(j, region.deemedWidth, c);
+      if (!plane) continue;
+      const Side side = SideOf(site.boundary, site.roads[j].side);
+      const Linear h =
+          Scaled(Inward(side), plane->slope, v.baseHeight + plane->slope * plane->offset);
+      pieces.push_back({h, h});
+      // The frontage counts the whole part where the slope applies, setback strips included.
+      Frontage& f = r.frontages[j];
+      const double length = std::hypot(side.b.x - side.a.x, side.b.y - side.a.y);
+      for (const TAcadPoint& p : part) {
+        const double along =
+            ((p.x - side.a.x) * (side.b.x - side.a.x) + (p.y - side.a.y) * (side.b.y - side.a.y)) /
+            length;
+        f.from = std::min(f.from, std::clamp(along, 0.0, length));
+        f.to = std::max(f.to, std::clamp(along, 0.0, length));
+      }
+      f.farWidth = std::max(f.farWidth, std::max(region.deemedWidth, site.roads[j].width));
+    }
+    bool setBack = true;  // the setback lines are among the cuts: a part is wholly in or out
+    for (std::size_t j = 0; j < site.roads.size(); ++j) {
+      setBack = setBack && e.InwardDistance(site.roads[j].side, c) >= e.Setbacks().road[j];
+    }
+    if (pieces.empty() || !setBack) continue;
+    r.parts.push_back(part);
+    for (Cell& cell : CellsOf(part, pieces)) r.cells.push_back(std::move(cell));
+  }
+  std::vector<ConformingBuilding> buildings;
+  for (const char* name : {"1項", "2項", "3項"}) {
+    const auto it = regions.find(name);
+    if (it == regions.end() || it->second.parts.empty()) continue;
+    const Region& r = it->second;
+    ConformingBuilding b;
+    b.slope = SlopeKind::kRoad;
+    b.region = name;
+    b.ranges = r.parts;
+    b.edges = BuildingEdges(b.ranges, r.cells);
+    std::vector<TAcadPoint> line;
+    for (const auto& [j, f] : r.frontages) {
+      if (f.to - f.from < 1e-6) continue;
+      const Side side = SideOf(site.boundary, site.roads[j].side);
+      const double length = std::hypot(side.b.x - side.a.x, side.b.y - side.a.y);
+      const double ux = (side.b.x - side.a.x) / length, uy = (side.b.y - side.a.y) / length;
+      const TAcadPoint from{side.a.x + ux * f.from, side.a.y + uy * f.from, 0.0};
+      const TAcadPoint to{side.a.x + ux * f.to, side.a.y + uy * f.to, 0.0};
+      Append(line, EvenlySpaced(Moved(from, side.nx, side.ny, f.farWidth),
+                                Moved(to, side.nx, side.ny, f.farWidth), f.farWidth / 2.0));
+    }
+    b.points = Named(line, "D", v.baseHeight);
+    buildings.push_back(std::move(b));
+  }
+  return buildings;
 }
 
 bool IsRoadSide(const SlopeSite& site, std::size_t i) {
@@ -233,7 +397,7 @@ std::optional<ConformingBuilding> AdjacentBuilding(const SlopeEnvelope& e) {
   const std::vector<double>& relief = base == 31.0 ? e.Setbacks().above31 : e.Setbacks().above20;
   ConformingBuilding b;
   b.slope = SlopeKind::kAdjacent;
-  b.range = site.boundary;
+  b.ranges = {site.boundary};
   std::vector<Piece> pieces;
   std::vector<TAcadPoint> line;
   const double offset = rise == 2.5 ? 12.4 : 16.0;
@@ -247,7 +411,7 @@ std::optional<ConformingBuilding> AdjacentBuilding(const SlopeEnvelope& e) {
            EvenlySpaced(Moved(s.a, s.nx, s.ny, offset), Moved(s.b, s.nx, s.ny, offset), pitch));
   }
   if (pieces.empty()) return std::nullopt;
-  b.edges = BuildingEdges(b.range, CellsOf(b.range, pieces));
+  b.edges = BuildingEdges(b.ranges, CellsOf(site.boundary, pieces));
   b.points = Named(line, "R", 0.0);
   return b;
 }
@@ -265,7 +429,7 @@ std::optional<ConformingBuilding> NorthBuilding(const SlopeEnvelope& e) {
   const double pitch = base == 5.0 ? 1.0 : 2.0;
   ConformingBuilding b;
   b.slope = SlopeKind::kNorth;
-  b.range = site.boundary;
+  b.ranges = {site.boundary};
   std::vector<Piece> pieces;
   std::vector<TAcadPoint> line;
   for (std::size_t i = 0; i < site.boundary.size(); ++i) {
@@ -284,7 +448,7 @@ std::optional<ConformingBuilding> NorthBuilding(const SlopeEnvelope& e) {
     }
   }
   if (pieces.empty()) return std::nullopt;
-  b.edges = BuildingEdges(b.range, CellsOf(b.range, pieces));
+  b.edges = BuildingEdges(b.ranges, CellsOf(site.boundary, pieces));
   b.points = Named(line, "N", 0.0);
   return b;
 }
@@ -345,6 +509,9 @@ std::vector<TAcadPoint> EvenlySpaced(const TAcadPoint& a, const TAcadPoint& b, d
 
 std::vector<ConformingBuilding> MakeConformingBuildings(const SlopeEnvelope& envelope) {
   std::vector<ConformingBuilding> buildings;
+  if (envelope.HasSlope(SlopeKind::kRoad) && envelope.Site().roads.size() >= 2) {
+    buildings = RoadBuildingsByRegion(envelope);
+  }
   for (auto make : {RoadBuilding, AdjacentBuilding, NorthBuilding}) {
     if (auto b = make(envelope)) buildings.push_back(std::move(*b));
   }
@@ -378,6 +545,15 @@ std::vector<SlopeEdge> ClipToRange(const std::vector<SlopeEdge>& building,
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
       if (std::abs(cuts[i].z - cuts[i + 1].z) <= 1e-6) edges.Add(cuts[i], cuts[i + 1]);
     }
+  }
+  return edges.Take();
+}
+
+std::vector<SlopeEdge> ClipToRanges(const std::vector<SlopeEdge>& building,
+                                    const std::vector<std::vector<TAcadPoint>>& ranges) {
+  EdgeSet edges;
+  for (const auto& range : ranges) {
+    for (const SlopeEdge& e : ClipToRange(building, range)) edges.Add(e.a, e.b);
   }
   return edges.Take();
 }
@@ -425,7 +601,7 @@ std::vector<SlopeSkyCheck> CompareSkyFactors(const std::vector<ConformingBuildin
   Workspace ws;
   for (const ConformingBuilding& b : buildings) {
     LineList conforming = ToDrawingEdges(shifted(b.edges), kUnitsPerMetre);
-    ws.BuildingEdges = ToDrawingEdges(shifted(ClipToRange(planned, b.range)), kUnitsPerMetre);
+    ws.BuildingEdges = ToDrawingEdges(shifted(ClipToRanges(planned, b.ranges)), kUnitsPerMetre);
     std::vector<SkyVerdictPoint> points;
     for (const SkyCalculationPoint& point : b.points) {
       SkyProjectionParameters p;

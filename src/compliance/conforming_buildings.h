@@ -5,7 +5,10 @@
 //
 // Plan coordinates and heights in metres above the site's ground, as in slopes.h. The site is
 // taken as convex: the ranges are cut from it by half-planes and the calculation lines are the
-// boundary sides moved out, each ended square to its side (no arcs round the corners).
+// boundary sides moved out, each ended square to its side (no arcs round the corners). With two
+// or more front roads the site is cut along every line where a 令132条 region, a 適用距離 or a
+// wide-road step begins, so that each convex part lies in one region under fixed road planes;
+// each region's parts make one road conforming building.
 #pragma once
 
 #include <string>
@@ -23,17 +26,17 @@ struct SkyCalculationPoint {
 
 struct ConformingBuilding {
   SlopeKind slope = SlopeKind::kRoad;
-  std::string region;             // as the slope check names it
-  std::vector<TAcadPoint> range;  // the plan of the range, counter-clockwise
-  std::vector<SlopeEdge> edges;   // ground outline, vertical edges and top edges
+  std::string region;                           // as the slope check names it
+  std::vector<std::vector<TAcadPoint>> ranges;  // the range's plan in convex parts, ccw
+  std::vector<SlopeEdge> edges;                 // ground outline, vertical edges and top edges
   std::vector<SkyCalculationPoint> points;
 };
 
 // n = ceil(L / pitch) equal intervals from a to b, both ends included.
 std::vector<TAcadPoint> EvenlySpaced(const TAcadPoint& a, const TAcadPoint& b, double pitch);
 
-// One conforming building per slope the zone has. The road slope is built for a site with one
-// front road only; with two or more roads no road building is made.
+// One conforming building per slope the zone has, the road's one per 令132条 region where the
+// site has two or more front roads (in the order 1項, 2項, 3項).
 std::vector<ConformingBuilding> MakeConformingBuildings(const SlopeEnvelope& envelope);
 
 // The planned building's part inside a convex range: every edge cut at the range's sides, each
@@ -41,6 +44,9 @@ std::vector<ConformingBuilding> MakeConformingBuildings(const SlopeEnvelope& env
 // the same height.
 std::vector<SlopeEdge> ClipToRange(const std::vector<SlopeEdge>& building,
                                    const std::vector<TAcadPoint>& range);
+// The same over a range of convex parts: the union of the parts' cuts.
+std::vector<SlopeEdge> ClipToRanges(const std::vector<SlopeEdge>& building,
+                                    const std::vector<std::vector<TAcadPoint>>& ranges);
 
 // Edges in metres as drawing edges, and back.
 LineList ToDrawingEdges(const std::vector<SlopeEdge>& edges, double unitsPerMetre);

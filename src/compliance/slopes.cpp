@@ -367,6 +367,11 @@ RoadRegion SlopeEnvelope::RegionAt(const TAcadPoint& p) const {
   return region;
 }
 
+std::vector<double> SlopeEnvelope::RegionLines(std::size_t j) const {
+  const double width = site_.roads[j].width;
+  return {std::min(2.0 * width, 35.0), 10.0 - width / 2.0, SecondRegionReach(width)};
+}
+
 std::vector<std::string> SlopeEnvelope::RoadRegionNames() const {
   if (site_.roads.empty()) return {};
   if (site_.roads.size() == 1) return {""};
@@ -396,22 +401,30 @@ std::vector<std::string> SlopeEnvelope::RoadRegionNames() const {
   return out;
 }
 
-double SlopeEnvelope::RoadLimitFor(std::size_t j, double deemedWidth, const TAcadPoint& p,
-                                   double* distance) const {
+std::optional<RoadPlane> SlopeEnvelope::RoadPlaneAt(std::size_t j, double deemedWidth,
+                                                    const TAcadPoint& p) const {
   const SlopeRoad& road = site_.roads[j];
   const double setback = setbacks_.road[j];
   // 令134条: the far side of the open space beyond; 令132条: the road as wide as the widest.
   const double farSide = std::max(deemedWidth, road.width + road.beyondWidth);
   const double d = InwardDistance(road.side, p) + farSide + setback;
-  if (d > road_.applicationDistance + kTolerance) return kInfinity;
+  if (d > road_.applicationDistance + kTolerance) return std::nullopt;
   const double width = std::max(deemedWidth, road.width);
-  double slope = road_.slope;
+  RoadPlane plane{road_.slope, farSide + setback};
   // 法56条3項, 4項: 1.5 from 1.25·(W + 2s) on, the envelope stepping up there.
   if (road_.wideRoadStep && width >= 12.0 && d >= 1.25 * (width + 2.0 * setback) - kTolerance) {
-    slope = 1.5;
+    plane.slope = 1.5;
   }
+  return plane;
+}
+
+double SlopeEnvelope::RoadLimitFor(std::size_t j, double deemedWidth, const TAcadPoint& p,
+                                   double* distance) const {
+  const auto plane = RoadPlaneAt(j, deemedWidth, p);
+  if (!plane) return kInfinity;
+  const double d = InwardDistance(site_.roads[j].side, p) + plane->offset;
   if (distance != nullptr) *distance = d;
-  return road_.baseHeight + slope * d;
+  return road_.baseHeight + plane->slope * d;
 }
 
 std::optional<RoadLimit> SlopeEnvelope::RoadLimitDetailAt(const TAcadPoint& p) const {

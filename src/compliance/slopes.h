@@ -156,6 +156,13 @@ struct RoadRegion {
   double deemedWidth = 0.0;        // every counted road as this wide (0: as itself)
 };
 
+// One road's limit near a point as a plane: baseHeight + slope · (inward distance from the
+// road's side + offset), offset the far side's distance plus the setback.
+struct RoadPlane {
+  double slope = 1.25;
+  double offset = 0.0;
+};
+
 // One road's limit at a point, with what made it.
 struct RoadLimit {
   double limit = 0.0;
@@ -180,11 +187,20 @@ class SlopeEnvelope {
 
   // The 令132条 region of a point (empty name with one road).
   RoadRegion RegionAt(const TAcadPoint& p) const;
+  // The inward distances from a road's side where RegionAt may change: the 1項 and 2項
+  // reaches and the 10 m from its centre line.
+  std::vector<double> RegionLines(std::size_t road) const;
   // The regions the site has, in order.
   std::vector<std::string> RoadRegionNames() const;
 
   // 法56条1項一号 with 2項〜4項, 令132条, 134条, 135条の2.
   std::optional<RoadLimit> RoadLimitDetailAt(const TAcadPoint& p) const;
+  // One road's plane at a point with every road deemed `deemedWidth` wide (0: as itself), or
+  // nothing beyond its 適用距離. Constant between the 適用距離 and step lines.
+  std::optional<RoadPlane> RoadPlaneAt(std::size_t road, double deemedWidth,
+                                       const TAcadPoint& p) const;
+  // The inward distance of a point from a boundary side's line.
+  double InwardDistance(std::size_t side, const TAcadPoint& p) const;
   std::optional<double> RoadLimitAt(const TAcadPoint& p) const;
   // 法56条1項二号.
   std::optional<double> AdjacentLimitAt(const TAcadPoint& p) const;
@@ -213,7 +229,6 @@ class SlopeEnvelope {
  private:
   double RoadLimitFor(std::size_t road, double deemedWidth, const TAcadPoint& p,
                       double* distance) const;
-  double InwardDistance(std::size_t side, const TAcadPoint& p) const;
   std::optional<double> NorthDistance(const TAcadPoint& p) const;
 
   SlopeConditions c_;

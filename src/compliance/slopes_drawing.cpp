@@ -72,6 +72,25 @@ void AppendText(DxfDocument& doc, const std::string& layer, const TAcadPoint& at
   AddDxfText(doc, t);
 }
 
+// The entities of a complete document, without its frame.
+void AppendEntitiesOf(DxfDocument& to, const DxfDocument& from) {
+  const std::vector<std::string>& items = from.Items();
+  const auto opening = std::find(items.begin(), items.end(), "  0\r\nSECTION\r\n  2\r\nENTITIES");
+  const auto closing = std::find(items.begin(), items.end(), "  0\r\nENDSEC\r\n  0\r\nEOF");
+  if (opening == items.end() || closing == items.end() || closing < opening) return;
+  for (auto it = opening + 1; it != closing; ++it) to.Add(*it);
+}
+
+// The verdict table's width in text heights, with a gap to the next.
+constexpr double kVerdictTableWidth = 27.0 + 4.0;
+
+// "天空率 道路斜線（令132条1項）".
+std::string SkyTableTitle(const SlopeSkyCheck& sky) {
+  std::string title = std::string("天空率 ") + SlopeKindCaption(sky.slope);
+  if (!sky.region.empty()) title += "（令132条" + sky.region + "）";
+  return title;
+}
+
 }  // namespace
 
 SlopeProbe ProbeAt(const SlopeEnvelope& envelope, const TAcadPoint& at, double unitsPerMetre) {
@@ -216,25 +235,32 @@ std::string ConformingLayer(SlopeKind kind, std::size_t region, std::size_t regi
 
 namespace {
 
-// Each conforming building's layer, in the order of report.conforming.
+// Each conforming building's layer, in the order of report.conforming: a road building of a
+// 令132条 region takes the region's number, so that 1項 and 3項 stay "1" and "3".
 std::vector<std::string> LayersInOrder(const SlopeCheckReport& report) {
   std::vector<std::string> layers;
   for (std::size_t i = 0; i < report.conforming.size(); ++i) {
-    const SlopeKind kind = report.conforming[i].slope;
+    const ConformingBuilding& b = report.conforming[i];
+    const bool numbered = !b.region.empty() && b.region[0] >= '1' && b.region[0] <= '9';
+    const std::size_t number = numbered ? static_cast<std::size_t>(b.region[0] - '0') : 0;
+    if (number > 0) {
+      layers.push_back(ConformingLayer(b.slope, number - 1, 2));
+      continue;
+    }
     std::size_t index = 0, count = 0;
     for (std::size_t j = 0; j < report.conforming.size(); ++j) {
-      if (report.conforming[j].slope != kind) continue;
+      if (report.conforming[j].slope != b.slope) continue;
       if (j < i) ++index;
       ++count;
     }
-    layers.push_back(ConformingLayer(kind, index, count));
+    layers.push_back(ConformingLayer(b.slope, index, count));
   }
   return layers;
 }
 
 // The conforming buildings as 3D lines and their points as circle-and-name marks.
-void AppendConformingBuildings(DxfDocument& doc, const SlopeCheckReport& report,
-                               const SlopeDrawingStyle& style) {
+void AppendBuildingsAndPoints(DxfDocument& doc, const SlopeCheckReport& report,
+                              const SlopeDrawingStyle& style) {
   const double u = style.unitsPerMetre;
   const double h = style.textHeight;
   const std::vector<std::string> layers = LayersInOrder(report);
@@ -283,6 +309,11 @@ std::vector<std::string> ConformingLayers(const SlopeCheckReport& report) {
   return LayersInOrder(report);
 }
 
+void AppendConformingBuildings(DxfDocument& doc, const SlopeCheckReport& report,
+                               const SlopeDrawingStyle& style) {
+  AppendBuildingsAndPoints(doc, report, style);
+}
+
 void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
                       const SlopeDrawingStyle& style) {
   const double u = style.unitsPerMetre;
@@ -320,7 +351,7 @@ void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
       AppendText(doc, layer, at, h * 0.6, text, colour);
     }
   }
-  AppendConformingBuildings(doc, report, style);
+  AppendBuildingsAndPoints(doc, report, style);
   // The text blocks to the right of the site, one below the other.
   double xmax = -std::numeric_limits<double>::infinity(), ymax = xmax;
   for (const TAcadPoint& v : report.envelope.Site().boundary) {
@@ -338,6 +369,14 @@ void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
   for (const std::string& line : block) {
     if (!line.empty()) AppendText(doc, style.layer, {xmax + 2.0 * h, y, 0.0}, h, line);
     y -= 1.6 * h;
+  }
+  // Under the text blocks, side by side, each slope's sky-factor verdict table.
+  double x = xmax + 2.0 * h;
+  for (const SlopeSkyCheck& sky : report.sky) {
+    if (sky.verdict.rows.empty()) continue;
+    AppendEntitiesOf(doc, SkyVerdictTable(sky.verdict, {x, y - h, 0.0}, style.layer, h));
+    AppendText(doc, style.layer, {x, y, 0.0}, h, SkyTableTitle(sky));
+    x += kVerdictTableWidth * h;
   }
 }
 

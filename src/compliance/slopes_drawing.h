@@ -36,7 +36,8 @@ const SlopeSkyCheck* SkyCheckOf(const SlopeCheckReport& report, const SlopeCheck
 bool SlopeMet(const SlopeCheckReport& report, const SlopeCheck& check);
 
 // The layer of a slope's conforming building and its calculation points: "VORN_TEKIGOU_DOURO",
-// "_RINCHI", "_KITA", with the region's number appended where the slope has several.
+// "_RINCHI", "_KITA", with the region's number appended where the slope has several (a road
+// building of 令132条's 項 N takes N).
 std::string ConformingLayer(SlopeKind kind, std::size_t region, std::size_t regions);
 std::vector<std::string> ConformingLayers(const SlopeCheckReport& report);
 
@@ -61,6 +62,10 @@ std::string OverreachLayer(SlopeKind kind);
 // verdict or the overreach with its place. The absolute height has a block of its own.
 std::vector<std::string> SlopeSummaryLines(const SlopeCheckReport& report, SlopeKind kind);
 std::vector<std::string> AbsoluteHeightLines(const SlopeCheckReport& report);
+
+// The conforming buildings in 3D and their points as circle-and-name marks, each on its layer.
+void AppendConformingBuildings(DxfDocument& doc, const SlopeCheckReport& report,
+                               const SlopeDrawingStyle& style);
 
 // Everything of a completed check into `doc` (whose frame the caller writes).
 void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <tuple>
+#include <variant>
 
 #include "app/form_fixture.h"
 #include "app/slope_commands.h"
@@ -107,8 +108,55 @@ TEST_F(SlopeCommand, TheSlopePageReadsItsBoxesPicksTheRoadsAndShowsTheVerdict) {
   EXPECT_EQ(r.envelope.Site().roads[1].beyondWidth, 3.0);
   EXPECT_EQ(r.envelope.FarApplied(), 240.0);
   EXPECT_NEAR(r.result.checks[0].overreach, 40 - (-1.7 + 1.25 * 24), 1e-9);
-  EXPECT_EQ(form->Label31.Caption, "判定: 不適合");
+  // The tower breaks the 1項 road slope but passes by the sky factors of its region's
+  // conforming building.
+  EXPECT_EQ(r.result.checks[0].region, "1項");
+  EXPECT_FALSE(r.result.checks[0].fits);
+  EXPECT_TRUE(SlopeMet(r, r.result.checks[0]));
+  EXPECT_EQ(form->Label31.Caption, "判定: 適合");
   EXPECT_NE(cad.host.PromptLog().find("（幅員 4m）"), std::string::npos);
+}
+
+TEST_F(SlopeCommand, TheConformingButtonDrawsTheBuildingsAndTheirPointsOnlyInOneUndo) {
+  // 第一種中高層 400 % on a 6 m road (240 %: 25 m, so the road's range runs from the wall's
+  // 8 m setback to 11 m in): road, adjacent and north buildings, from the page's boxes.
+  form->PageControl1.ActivePageIndex = 8;
+  form->ComboBox3.ItemIndex = 3;
+  form->Edit52.Text = "400";
+  form->Edit53.Text = "6";
+  form->Edit54.Text = "";
+  form->CheckBox18.Checked = false;  // no shadow ordinance: the north slope applies
+  cad.user.SelectLayer("敷地");
+  cad.user.Point({50000, 9000, 0});
+  form->Button33Click();
+  ASSERT_TRUE(form->LastSlopeCheck);
+  const SlopeCheckReport& r = *form->LastSlopeCheck;
+  ASSERT_EQ(r.conforming.size(), 3u);
+  ASSERT_EQ(shell.messages.size(), 1u);
+  std::string expected = "適合建物 :";
+  int circles = 0;
+  for (const ConformingBuilding& b : r.conforming) {
+    expected += std::string("\r\n") + SlopeKindCaption(b.slope) + " 算定位置 " +
+                std::to_string(b.points.size()) + "点";
+  }
+  EXPECT_EQ(shell.messages[0].text, expected);
+  for (const char* layer : {"VORN_TEKIGOU_DOURO", "VORN_TEKIGOU_RINCHI", "VORN_TEKIGOU_KITA"}) {
+    EXPECT_GT(Count(layer), 0) << layer;
+  }
+  for (const auto& e : cad.host.Document().modelSpace) {
+    circles += e.entity.common.layer.rfind("VORN_TEKIGOU", 0) == 0 &&
+               std::holds_alternative<dxf::Circle>(e.entity.data);
+  }
+  std::size_t points = 0;
+  for (const ConformingBuilding& b : r.conforming) points += b.points.size();
+  EXPECT_EQ(static_cast<std::size_t>(circles), points);
+  // Nothing of the check itself: no text blocks, no 適用距離 lines, no overreach marks.
+  for (const char* layer : {"VORN_SHASEN", "VORN_SHASEN_DOURO", "VORN_SHASEN_RINCHI"}) {
+    EXPECT_EQ(Count(layer), 0) << layer;
+  }
+  EXPECT_TRUE(form->Label31.Caption.empty());
+  EXPECT_TRUE(cad.host.Undo());
+  EXPECT_EQ(cad.host.Document().modelSpace.size(), before);
 }
 
 TEST_F(SlopeCommand, BoxesThatAreNotNumbersEndItBeforeTheDrawingIsTouched) {
@@ -121,6 +169,11 @@ TEST_F(SlopeCommand, BoxesThatAreNotNumbersEndItBeforeTheDrawingIsTouched) {
     form->Edit53.Text = widths;
     form->Edit54.Text = beyond;
     form->Button30Click();
+    EXPECT_FALSE(form->LastSlopeCheck);
+    EXPECT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(cad.host.Document().modelSpace.size(), before);
+    shell.messages.clear();
+    form->Button33Click();
     EXPECT_FALSE(form->LastSlopeCheck);
     EXPECT_EQ(shell.messages.size(), 1u);
     EXPECT_EQ(cad.host.Document().modelSpace.size(), before);

@@ -16,6 +16,8 @@ TEST_F(FormTest, StartUpShowsTheFirstPageAndTheWindowOnTop) {
   EXPECT_EQ(f->PageControl1.Pages[8], "斜線");
   EXPECT_EQ(f->Button30.Caption, "斜線チェック");
   EXPECT_TRUE(f->Button30.Enabled);
+  EXPECT_EQ(f->Button33.Caption, "適合建物作成");
+  EXPECT_TRUE(f->Button33.Enabled);
   EXPECT_EQ(f->ComboBox3.Text, "指定なし");
   EXPECT_EQ(f->Edit52.Text, "200");
   EXPECT_EQ(f->GB_hyoukaidx, -1);
@@ -184,7 +186,8 @@ TEST_F(FormTest, TheDayItemGivesTheRunsADayAndItsClock) {
     const char* meridian;
     const char* message;
   } bad[] = {
-      {"2026-02-30", "135", "135", "'2026-02-30' は有効な日付ではありません（1901-01-01 ～ 2099-12-31）．"},
+      {"2026-02-30", "135", "135",
+       "'2026-02-30' は有効な日付ではありません（1901-01-01 ～ 2099-12-31）．"},
       {"2026-05-14", "400", "135", "'400' は有効な経度ではありません（-180 ～ 180）．"},
       {"2026-05-14", "135", "east", "'east' は有効な経度ではありません（-180 ～ 180）．"},
   };

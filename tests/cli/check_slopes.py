@@ -7,9 +7,9 @@ the keys of the slope check's JSON, in their order, with a check for every slope
 (comma-separated, e.g. road,adjacent,north); each point's verdict follows its sky factors and
 MARGIN, the closest is one of the points, a check is met when it fits or every point passes, and
 a slope with points has its conforming building (sloped or vertical edges) and a circle and name
-per point on its VORN_TEKIGOU layer. Every failing check must have its overreach marked on its layer with a "+N.NNm" text
+per point on its VORN_TEKIGOU layer (numbered by the 令132条 region where the road check has one). Every failing check must have its overreach marked on its layer with a "+N.NNm" text
 of its overreach, a fitting one nothing there; the verdict drawn per slope must follow the
-report; a 適用距離 line of colour 3 on VORN_SHASEN must run at y = ROAD_LINE_Y. Prints "ok" or
+report; each check with points has its verdict table titled by slope and region; a 適用距離 line of colour 3 on VORN_SHASEN must run at y = ROAD_LINE_Y. Prints "ok" or
 the problems found.
 """
 import json
@@ -93,18 +93,34 @@ def main():
             following = [t for t in texts[start:] if t.startswith("判定 ")]
             if not following or following[0] != verdict:
                 problems.append("%s: drawn verdict %r" % (slope, following[:1]))
-    for slope, layer in TEKIGOU.items():
-        mine = [c for c in checks if c["slope"] == slope and c["points"]]
-        if not mine:
-            continue
-        edges = msp.query('LINE[layer=="%s"]' % layer)
-        if not any(abs(e.dxf.start.z - e.dxf.end.z) > 1 for e in edges):
-            problems.append("%s: no sloped or vertical edges of its conforming building" % slope)
-        names = {t.dxf.text for t in msp.query('TEXT[layer=="%s"]' % layer)}
-        circles = msp.query('CIRCLE[layer=="%s"]' % layer)
-        for c in mine:
-            if {p["name"] for p in c["points"]} - names or len(circles) < len(c["points"]):
-                problems.append("%s: the points are not all marked" % slope)
+    for slope, base in TEKIGOU.items():
+        for c in [c for c in checks if c["slope"] == slope and c["points"]]:
+            # A road check of a 令132条 region has its building on the layer numbered by the
+            # region; the others have one building each.
+            layer = base + c["region"].rstrip("項")
+            edges = msp.query('LINE[layer=="%s"]' % layer)
+            if not any(abs(e.dxf.start.z - e.dxf.end.z) > 1 for e in edges):
+                problems.append("%s: no sloped or vertical edges on %s" % (slope, layer))
+            names = {t.dxf.text for t in msp.query('TEXT[layer=="%s"]' % layer)}
+            circles = msp.query('CIRCLE[layer=="%s"]' % layer)
+            if {p["name"] for p in c["points"]} - names or len(circles) != len(c["points"]):
+                problems.append("%s: the points are not all marked on %s" % (slope, layer))
+    # Each check with points has its verdict table on VORN_SHASEN: the title, then the table's
+    # own verdict line; the tables stand in the order of the checks.
+    shasen = [t.dxf.text for t in msp.query('TEXT[layer=="VORN_SHASEN"]')]
+    titles = [t for t in shasen if t.startswith("天空率 ") and "近接点" not in t
+              and not t.startswith("天空率 適合") and not t.startswith("天空率 不適合")]
+    verdicts = [t for t in shasen if t.startswith("天空率判定 ")]
+    expected = []
+    for c in checks:
+        if c["points"]:
+            region = "（令132条%s）" % c["region"] if c["region"] else ""
+            expected.append(("天空率 " + CAPTIONS[c["slope"]] + region,
+                             "天空率判定 %s (余裕 %.3f)" % (
+                                 "OK" if all(p["verdict"] == "適合" for p in c["points"]) else "NG",
+                                 MARGIN)))
+    if [e[0] for e in expected] != titles or [e[1] for e in expected] != verdicts:
+        problems.append("verdict tables %r %r, expected %r" % (titles, verdicts, expected))
     lines = [e for e in msp.query('LINE[layer=="VORN_SHASEN"]') if e.dxf.color == 3]
     if not any(abs(e.dxf.start.y - float(line_y)) < 1 and abs(e.dxf.end.y - float(line_y)) < 1
                for e in lines):

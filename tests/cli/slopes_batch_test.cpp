@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/batch_fixture.h"
 #include "cli/batch_run.h"
+#include "dxf/number_format.h"
 #include "python_checks.h"
 
 namespace vorn::cli {
@@ -71,13 +73,15 @@ TEST_F(SlopesBatch, AMidHighSiteOnTwoRoadsAboveTheRoadWithTrueNorthTurned) {
   const double base = -2.4 + (2.4 - 1.0) / 2.0;
   // The tower's front (5 + 10 = 10 m in, z = 40 m): 1.25 × (10 + 6 + 8) above the base.
   const double overreach = 40.0 - (base + 1.25 * (10 + 6 + 8));
-  EXPECT_NE(out.str().find("slopes: NG"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("road 1項: NG overreach " + Fixed3(overreach) + " m"), std::string::npos)
+  // The tower breaks the 1項 road slope yet passes by the sky factors of its conforming building.
+  EXPECT_NE(out.str().find("slopes: OK"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("road 1項: NG overreach " + Fixed3(overreach) + " m, sky factor OK"),
+            std::string::npos)
       << out.str();
   EXPECT_NE(out.str().find("road 3項: OK"), std::string::npos) << out.str();
   const std::string json = Slurp(report);
   EXPECT_EQ(json.find("{\"zone\": \"第一種中高層住居専用地域\", \"far_percent\": 400, "
-                      "\"far_applied_percent\": 240, \"verdict\": \"不適合\", "),
+                      "\"far_applied_percent\": 240, \"verdict\": \"適合\", "),
             0u)
       << json;
   // The probe (65 m, 15 m): 5 m behind the south road, 令132条1項.
@@ -97,15 +101,39 @@ TEST_F(SlopesBatch, AMidHighSiteOnTwoRoadsAboveTheRoadWithTrueNorthTurned) {
                       "null, \"absolute_m\": null, \"limit_m\": null}"),
             std::string::npos)
       << json;
+  // 1項: both roads deemed 6 m wide. The south road's points on its far side y = 4 m over the
+  // whole 80 m frontage, 3 m apart at most (27 intervals), at the road centre's deemed height;
+  // the east road's on x = 90 + 6 m over the part of 1項 it faces, y = 10..22 m (12 m = 2 × 6
+  // from the south road): 4 intervals.
   EXPECT_NE(json.find("{\"slope\": \"road\", \"region\": \"1項\", \"fits\": false, "
                       "\"overreach_m\": " +
-                      Fixed3(overreach) +
-                      ", \"verdict\": \"不適合\", \"closest\": null, \"points\": []}"),
+                      Fixed3(overreach) + ", \"verdict\": \"適合\", \"closest\": \"D"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"points\": [{\"name\": \"D1\", \"x\": 10000, \"y\": 4000, \"z_m\": " +
+                      FormatGeneral(base) + ", "),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"name\": \"D28\", \"x\": 90000, \"y\": 4000, "), std::string::npos);
+  EXPECT_NE(json.find("{\"name\": \"D29\", \"x\": 96000, \"y\": 10000, "), std::string::npos);
+  EXPECT_NE(json.find("{\"name\": \"D33\", \"x\": 96000, \"y\": 22000, "), std::string::npos);
+  EXPECT_EQ(json.find("\"name\": \"D34\""), std::string::npos);
+  // 3項, the east road alone at 4 m with the park beyond: its 適用距離 ends 25 − 7 − 14 = 4 m
+  // in, inside the wall's 14 m setback, so nothing is built there and it fits.
+  EXPECT_NE(json.find("{\"slope\": \"road\", \"region\": \"3項\", \"fits\": true, "
+                      "\"overreach_m\": 0.000, \"verdict\": \"適合\", \"closest\": null, "
+                      "\"points\": []}"),
             std::string::npos)
       << json;
   const std::string sheet = Slurp(html);
   EXPECT_NE(sheet.find("斜線制限の検討"), std::string::npos);
   EXPECT_NE(sheet.find("斜線制限の判定"), std::string::npos);
+  // The sky factors of the 1項 building on the sheet, the 近接点 marked; the adjacent and north
+  // ones too; 3項 has no building.
+  EXPECT_NE(sheet.find("天空率の判定 道路斜線（令132条1項）（余裕 0.000）"), std::string::npos);
+  EXPECT_NE(sheet.find("（近接点）"), std::string::npos);
+  EXPECT_NE(sheet.find("天空率の判定 隣地斜線"), std::string::npos);
+  EXPECT_EQ(sheet.find("天空率の判定 道路斜線（令132条3項）"), std::string::npos);
   VORN_SKIP_WITHOUT_PYTHON();
   // The south road's 適用距離 line: 25 − 6 − 8 = 11 m into the site, at y = 21 m.
   EXPECT_EQ(testing::RunCheck("cli/check_slopes.py",
@@ -204,6 +232,23 @@ TEST_F(SlopesBatch, TheTowerBreaksTheRoadSlopeYetPassesBySkyFactorUnlessTheMargi
                                                          " road,adjacent,north 21000 10.5")
                 .output,
             "ok\n");
+  // The drawn conforming buildings read back by the building pick, their points by the points
+  // layer, give the sky factors the check compared with, point by point.
+  for (const auto& [slope, layer] :
+       {std::pair{"road", "VORN_TEKIGOU_DOURO"}, std::pair{"adjacent", "VORN_TEKIGOU_RINCHI"},
+        std::pair{"north", "VORN_TEKIGOU_KITA"}}) {
+    SCOPED_TRACE(slope);
+    const std::string verdict = At(std::string(slope) + "-readback.json");
+    ASSERT_EQ(Run({At("pass.dxf"), "sky", "--points-layer", layer, "--building-layer", "建物",
+                   "--conforming-layer", layer, "--verdict", verdict, "-o",
+                   At(std::string(slope) + "-readback.dxf")}),
+              kExitSuccess)
+        << err.str();
+    EXPECT_EQ(testing::RunCheck("cli/check_conforming_readback.py",
+                                At("pass.json") + " " + verdict + " " + slope)
+                  .output,
+              "ok\n");
+  }
 }
 
 TEST_F(SlopesBatch, RefusesWhatTheArticlesOrTheCommandCannotUse) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -22,15 +23,14 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // Rs = 1 − (1/2π)∫ sin²h(φ) dφ in percent, h the highest covered elevation at azimuth φ.
-double ExactSkyFactor(const std::function<double(double)>& elevation) {
-  constexpr int kSteps = 200000;
+double ExactSkyFactor(const std::function<double(double)>& elevation, int steps = 200000) {
   double covered = 0.0;
-  for (int i = 0; i < kSteps; ++i) {
-    const double phi = (i + 0.5) * 2.0 * kPi / kSteps;
+  for (int i = 0; i < steps; ++i) {
+    const double phi = (i + 0.5) * 2.0 * kPi / steps;
     const double s = std::sin(elevation(phi));
     covered += s * s;
   }
-  return 100.0 * (1.0 - covered / kSteps);
+  return 100.0 * (1.0 - covered / steps);
 }
 
 // A sloped plane h = k·x through the observer's line seen from that line: tan h = k·cos φ.
@@ -336,6 +336,123 @@ TEST(CalculationPoints, NorthLineFollowsTwoNorthFacingSidesDueNorth) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Two front roads: one road building per 令132条 region.
+
+// A 30 m square corner site: an 8 m road south (the widest), a 4 m road east; the planned
+// building 3 m back from the south road and 4 m from the east one. 容積率 200 %: 適用距離 20 m.
+// Worked from 令132条: 1項 is y ≤ 2·8 = 16 and x < 22 (more than 10 m from the east road's
+// centre line); the rest, y > 16 and x ≥ 22, is 3項 with the east road alone at its own width.
+struct CornerSite {
+  std::vector<TAcadPoint> boundary = {{0, 0, 0}, {30, 0, 0}, {30, 30, 0}, {0, 30, 0}};
+  std::vector<SlopeEdge> planned = Box(2, 26, 3, 27, 15);
+  SlopeEnvelope envelope =
+      Envelope("第一種中高層住居専用地域", 200, boundary, {{0, 8.0}, {1, 4.0}}, planned);
+};
+
+const ConformingBuilding& RegionBuilding(const std::vector<ConformingBuilding>& all,
+                                         const std::string& region) {
+  for (const ConformingBuilding& b : all) {
+    if (b.slope == SlopeKind::kRoad && b.region == region) return b;
+  }
+  throw std::runtime_error("no road building in " + region);
+}
+
+// The highest elevation of the region's limit over the site's part set back from both roads,
+// marched along the ray every 2 cm: the envelope's own limit, not the builder's edges.
+double RegionLimitElevation(const SlopeEnvelope& e, const std::string& region, double phi,
+                            const TAcadPoint& from) {
+  const double dx = std::cos(phi), dy = std::sin(phi);
+  double best = 0.0;
+  for (double t = 0.01; t < 60.0; t += 0.02) {
+    const TAcadPoint p{from.x + t * dx, from.y + t * dy, 0};
+    if (p.x < 0 || p.x > 26 || p.y < 3 || p.y > 30) continue;  // inside the setbacks
+    if (e.RegionAt(p).name != region) continue;
+    if (const auto limit = e.RoadLimitAt(p)) best = std::max(best, std::atan2(*limit - from.z, t));
+  }
+  return best;
+}
+
+TEST(TwoRoads, OneBuildingPerRegionWithItsPoints) {
+  const CornerSite s;
+  const auto buildings = MakeConformingBuildings(s.envelope);
+  std::vector<std::string> regions;
+  for (const ConformingBuilding& b : buildings) {
+    if (b.slope == SlopeKind::kRoad) regions.push_back(b.region);
+  }
+  EXPECT_EQ(regions, (std::vector<std::string>{"1項", "3項"}));
+
+  // 1項: the south road applies to y ≤ 20 − 8 − 3 = 9 over the whole frontage (its far side
+  // at y = −8, W/2 = 4: 8 intervals over 30 m); the east road, deemed 8 m, to x ≥ 20 − 8 − 4 =
+  // 8 m from it, where 1項 runs to y = 16 (far side x = 38, 4 intervals).
+  std::vector<TAcadPoint> expected;
+  for (int i = 0; i <= 8; ++i) expected.push_back({30.0 * i / 8, -8, 0});
+  for (int i = 0; i <= 4; ++i) expected.push_back({38, 4.0 * i, 0});
+  const ConformingBuilding& first = RegionBuilding(buildings, "1項");
+  ASSERT_EQ(first.points.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(first.points[i].at.x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR(first.points[i].at.y, expected[i].y, 1e-9) << i;
+    EXPECT_EQ(first.points[i].name, "D" + std::to_string(i + 1));
+  }
+  // 3項: the east road as it is (far side x = 34, W/2 = 2) over y = 16..30: 7 intervals.
+  const ConformingBuilding& third = RegionBuilding(buildings, "3項");
+  ASSERT_EQ(third.points.size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_NEAR(third.points[i].at.x, 34, 1e-9);
+    EXPECT_NEAR(third.points[i].at.y, 16 + 2.0 * i, 1e-9);
+  }
+  // Every building vertex within its region's setback range, its top at the region's limit.
+  for (const ConformingBuilding* b : {&first, &third}) {
+    for (const SlopeEdge& edge : b->edges) {
+      for (const TAcadPoint& p : {edge.a, edge.b}) {
+        EXPECT_GE(p.x, -1e-9);
+        EXPECT_LE(p.x, 26 + 1e-9);
+        EXPECT_GE(p.y, 3 - 1e-9);
+      }
+    }
+  }
+}
+
+TEST(TwoRoads, RegionFactorsBracketTheRegionsLimitAndThePlannedPart) {
+  const CornerSite s;
+  const auto buildings = MakeConformingBuildings(s.envelope);
+  struct Probe {
+    std::string region;
+    std::string point;
+    // The planned box's part in the region, as boxes.
+    std::vector<std::array<double, 4>> planned;
+  };
+  const std::vector<Probe> probes = {
+      {"1項", "D5", {{2, 26, 3, 9}, {22, 26, 9, 16}}},   // (15, −8), facing the L's long arm
+      {"1項", "D12", {{2, 26, 3, 9}, {22, 26, 9, 16}}},  // (38, 8), beside the L's short arm
+      {"3項", "D4", {{22, 26, 16, 27}}},                 // (34, 22)
+  };
+  for (const Probe& probe : probes) {
+    SCOPED_TRACE(probe.region + " " + probe.point);
+    const ConformingBuilding& b = RegionBuilding(buildings, probe.region);
+    const auto checks = CompareSkyFactors({b}, s.planned, 90.0, 0.0);
+    const SkyVerdictRow& row = RowNamed(checks.at(0), probe.point);
+    const TAcadPoint at{row.point.x, row.point.y, row.point.planeMetres};
+    // Every 0.1°: the silhouette's jumps cost the midpoint rule a few hundredths at most.
+    const double exact = ExactSkyFactor(
+        [&](double phi) { return RegionLimitElevation(s.envelope, probe.region, phi, at); }, 3600);
+    ASSERT_TRUE(row.point.conforming);
+    EXPECT_GE(*row.point.conforming, exact - 0.05);
+    EXPECT_LE(*row.point.conforming - exact, 0.5);
+    const double exactPlanned = ExactSkyFactor([&](double phi) {
+      double e = 0.0;
+      for (const auto& [x0, x1, y0, y1] : probe.planned) {
+        e = std::max(e, BoxElevation(phi, at.x, at.y, at.z, x0, x1, y0, y1, 15));
+      }
+      return e;
+    });
+    ASSERT_TRUE(row.point.planned);
+    EXPECT_LE(*row.point.planned, exactPlanned + 1e-9);
+    EXPECT_LE(exactPlanned - *row.point.planned, 0.5);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The planned building cut to a range.
 
 TEST(ClipToRange, BoxAcrossTheRangeIsTheBoxCut) {
@@ -350,7 +467,7 @@ TEST(ClipToRange, BoxAcrossTheRangeIsTheBoxCut) {
     }
   }
   // From the left, the sky factor of the cut box is the cut box's exactly bracketed.
-  ConformingBuilding b{SlopeKind::kRoad, "", range, Box(0, 1, 0, 1, 0.5), {{"P", {20, 5, 0}}}};
+  ConformingBuilding b{SlopeKind::kRoad, "", {range}, Box(0, 1, 0, 1, 0.5), {{"P", {20, 5, 0}}}};
   const auto checks = CompareSkyFactors({b}, Box(5, 15, 2, 8, 6), 90.0, 0.0);
   const auto& row = checks.at(0).verdict.rows.at(0);
   const double exact =
@@ -363,7 +480,7 @@ TEST(ClipToRange, BoxAcrossTheRangeIsTheBoxCut) {
 TEST(ClipToRange, NothingInsideLeavesTheSkyOpen) {
   const std::vector<TAcadPoint> range = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
   EXPECT_TRUE(ClipToRange(Box(20, 30, 2, 8, 6), range).empty());
-  ConformingBuilding b{SlopeKind::kRoad, "", range, Box(2, 8, 2, 8, 5), {{"P", {5, -5, 0}}}};
+  ConformingBuilding b{SlopeKind::kRoad, "", {range}, Box(2, 8, 2, 8, 5), {{"P", {5, -5, 0}}}};
   const auto checks = CompareSkyFactors({b}, Box(20, 30, 2, 8, 6), 90.0, 0.0);
   const auto& row = checks.at(0).verdict.rows.at(0);
   ASSERT_TRUE(row.point.planned);
