@@ -216,7 +216,7 @@ Check ok, "SelectOnScreen cancelled by the user raises and selects nothing"
 ss.Delete
 Err.Clear
 
-NotModelled "UCS (typed points, LASTPOINT and ID in UCS), the view limiting window selections and Last, calls refused while busy"
+NotModelled "UCS (typed points, LASTPOINT and ID in UCS), calls refused while busy (the view: raw_dispatch_client.c)"
 
 WScript.Echo "client: " & failures & " failed"
 app.Quit

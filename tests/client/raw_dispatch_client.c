@@ -460,6 +460,77 @@ static void CheckPoints(IDispatch* document) {
   if (utility != NULL) IDispatch_Release(utility);
 }
 
+/* Selects into a new set by mode (0 window, 4 last) between two corners; the count, or -1. */
+static long SelectedCount(IDispatch* document, short mode, const double* corner1,
+                          const double* corner2) {
+  IDispatch* sets = Object(document, L"SelectionSets");
+  VARIANT args[3], result;
+  long count = -1;
+  args[0] = Text(L"RAW_VIEW");
+  if (sets != NULL && Call(sets, L"Add", DISPATCH_METHOD, args, 1, &result) == S_OK &&
+      result.vt == VT_DISPATCH) {
+    VariantClear(&args[0]);
+    VariantInit(&args[0]);
+    args[0].vt = VT_I2;
+    args[0].iVal = mode;
+    args[1] = Doubles(corner1, 3);
+    args[2] = Doubles(corner2, 3);
+    if (Call(result.pdispVal, L"Select", DISPATCH_METHOD, args, 3, NULL) == S_OK) {
+      count = Count(result.pdispVal);
+    }
+    VariantClear(&args[1]);
+    VariantClear(&args[2]);
+    Call(result.pdispVal, L"Delete", DISPATCH_METHOD, NULL, 0, NULL);
+  }
+  VariantClear(&args[0]);
+  VariantClear(&result);
+  if (sets != NULL) IDispatch_Release(sets);
+  return count;
+}
+
+static IDispatch* AddLine(IDispatch* modelSpace, const double* from, const double* to) {
+  VARIANT args[2], result;
+  IDispatch* line = NULL;
+  args[0] = Doubles(from, 3);
+  args[1] = Doubles(to, 3);
+  if (Call(modelSpace, L"AddLine", DISPATCH_METHOD, args, 2, &result) == S_OK &&
+      result.vt == VT_DISPATCH) {
+    line = result.pdispVal;
+  } else {
+    VariantClear(&result);
+  }
+  VariantClear(&args[0]);
+  VariantClear(&args[1]);
+  return line;
+}
+
+/* The user has zoomed to 20000,15000 - 60000,40000 (script: view). Window selections see only
+ * the screen; "Last": "Selects the most recently created visible object"; acSelectionSetAll
+ * (checked above) the whole drawing. */
+static void CheckView(IDispatch* document) {
+  IDispatch* modelSpace = Object(document, L"ModelSpace");
+  const double far1[3] = {-1e9, -1e9, 0}, far2[3] = {1e9, 1e9, 0};
+  const double out1[3] = {1, 1, 0}, out2[3] = {2, 2, 0};
+  const double in1[3] = {30000, 20000, 0}, in2[3] = {30001, 20001, 0};
+  IDispatch* outside;
+  IDispatch* inside;
+  long total, windowed;
+  if (modelSpace == NULL) return;
+  total = Count(modelSpace);
+  windowed = SelectedCount(document, 0, far1, far2);
+  Check(windowed > 0 && windowed < total,
+        "a window over the whole drawing takes only what the zoomed view shows");
+  outside = AddLine(modelSpace, out1, out2);
+  Check(outside != NULL && SelectedCount(document, 4, far1, far2) == 0,
+        "Last takes nothing when the newest entity lies outside the view");
+  inside = AddLine(modelSpace, in1, in2);
+  Check(inside != NULL && SelectedCount(document, 4, far1, far2) == 1,
+        "Last takes the newest entity inside the view");
+  Delete(inside);
+  Delete(outside);
+  IDispatch_Release(modelSpace);
+}
+
 int main(int argc, char** argv) {
   CLSID classId;
   IUnknown* running = NULL;
@@ -495,6 +566,7 @@ int main(int argc, char** argv) {
     CheckEntities(document);
     CheckInsertions(document, file);
     CheckPoints(document);
+    CheckView(document);
     IDispatch_Release(document);
   }
   printf("client: %d failed\n", failures);
