@@ -193,7 +193,6 @@ class ServedEntity final : public Served {
     return PointValue(vertex);
   }
 
- private:
   CadEntityPtr e_;
 };
 
