@@ -460,9 +460,20 @@ static void CheckPoints(IDispatch* document) {
   if (utility != NULL) IDispatch_Release(utility);
 }
 
-/* Selects into a new set by mode (0 window, 4 last) between two corners; the count, or -1. */
+/* The handle of an entity ("" when it has none); the caller frees it. */
+static BSTR HandleOf(IDispatch* entity) {
+  VARIANT handle;
+  if (entity == NULL || Call(entity, L"Handle", DISPATCH_PROPERTYGET, NULL, 0, &handle) != S_OK ||
+      handle.vt != VT_BSTR) {
+    return SysAllocString(L"");
+  }
+  return handle.bstrVal;
+}
+
+/* Selects into a new set by mode (0 window, 4 last) between two corners; the count, or -1,
+ * and with `first` the first entity's handle. */
 static long SelectedCount(IDispatch* document, short mode, const double* corner1,
-                          const double* corner2) {
+                          const double* corner2, BSTR* first) {
   IDispatch* sets = Object(document, L"SelectionSets");
   VARIANT args[3], result;
   long count = -1;
@@ -477,6 +488,11 @@ static long SelectedCount(IDispatch* document, short mode, const double* corner1
     args[2] = Doubles(corner2, 3);
     if (Call(result.pdispVal, L"Select", DISPATCH_METHOD, args, 3, NULL) == S_OK) {
       count = Count(result.pdispVal);
+      if (first != NULL && count > 0) {
+        IDispatch* item = ItemAt(result.pdispVal, 0);
+        *first = HandleOf(item);
+        if (item != NULL) IDispatch_Release(item);
+      }
     }
     VariantClear(&args[1]);
     VariantClear(&args[2]);
@@ -505,8 +521,8 @@ static IDispatch* AddLine(IDispatch* modelSpace, const double* from, const doubl
 }
 
 /* The user has zoomed to 20000,15000 - 60000,40000 (script: view). Window selections see only
- * the screen; "Last": "Selects the most recently created visible object"; acSelectionSetAll
- * (checked above) the whole drawing. */
+ * the screen; "Last": "Selects the most recently created visible object", so not a newer one
+ * off the screen; acSelectionSetAll (checked above) the whole drawing. */
 static void CheckView(IDispatch* document) {
   IDispatch* modelSpace = Object(document, L"ModelSpace");
   const double far1[3] = {-1e9, -1e9, 0}, far2[3] = {1e9, 1e9, 0};
@@ -514,18 +530,28 @@ static void CheckView(IDispatch* document) {
   const double in1[3] = {30000, 20000, 0}, in2[3] = {30001, 20001, 0};
   IDispatch* outside;
   IDispatch* inside;
+  BSTR lastHandle = NULL, outsideHandle, insideHandle;
   long total, windowed;
   if (modelSpace == NULL) return;
   total = Count(modelSpace);
-  windowed = SelectedCount(document, 0, far1, far2);
+  windowed = SelectedCount(document, 0, far1, far2, NULL);
   Check(windowed > 0 && windowed < total,
         "a window over the whole drawing takes only what the zoomed view shows");
   outside = AddLine(modelSpace, out1, out2);
-  Check(outside != NULL && SelectedCount(document, 4, far1, far2) == 0,
-        "Last takes nothing when the newest entity lies outside the view");
+  outsideHandle = HandleOf(outside);
+  Check(outside != NULL && SelectedCount(document, 4, far1, far2, &lastHandle) == 1 &&
+            SysStringLen(outsideHandle) > 0 && lstrcmpiW(lastHandle, outsideHandle) != 0,
+        "Last passes over the newest entity when it lies outside the view");
+  SysFreeString(lastHandle);
+  lastHandle = NULL;
   inside = AddLine(modelSpace, in1, in2);
-  Check(inside != NULL && SelectedCount(document, 4, far1, far2) == 1,
+  insideHandle = HandleOf(inside);
+  Check(inside != NULL && SelectedCount(document, 4, far1, far2, &lastHandle) == 1 &&
+            SysStringLen(insideHandle) > 0 && lstrcmpiW(lastHandle, insideHandle) == 0,
         "Last takes the newest entity inside the view");
+  SysFreeString(lastHandle);
+  SysFreeString(insideHandle);
+  SysFreeString(outsideHandle);
   Delete(inside);
   Delete(outside);
   IDispatch_Release(modelSpace);
