@@ -10,10 +10,10 @@
  * failures. */
 #define COBJMACROS
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include <math.h>
 #include <oleauto.h>
 #include <stdio.h>
-#include <math.h>
+#include <windows.h>
 
 static int failures = 0;
 static const double kPi = 3.14159265358979323846;
@@ -32,8 +32,8 @@ static DISPID IdOf(IDispatch* object, const wchar_t* name, HRESULT* result) {
 }
 
 /* Calls a member with its arguments in their own order; answers the HRESULT of Invoke. */
-static HRESULT Call(IDispatch* object, const wchar_t* name, WORD flags, VARIANT* args,
-                    UINT count, VARIANT* result) {
+static HRESULT Call(IDispatch* object, const wchar_t* name, WORD flags, VARIANT* args, UINT count,
+                    VARIANT* result) {
   HRESULT found;
   DISPID id = IdOf(object, name, &found);
   VARIANT reversed[8];
@@ -239,7 +239,8 @@ static void CheckEntities(IDispatch* document) {
         "GetEntity fills a VT_BYREF|VT_DISPATCH object slot");
   VariantClear(&args[2]);
   Check(pickPoint.vt == (VT_ARRAY | VT_R8) && Length(pickPoint.parray) == 3 &&
-            Near(DoubleAt(pickPoint.parray, 0), 30000) && Near(DoubleAt(pickPoint.parray, 1), 86000),
+            Near(DoubleAt(pickPoint.parray, 0), 30000) &&
+            Near(DoubleAt(pickPoint.parray, 1), 86000),
         "GetEntity writes the pick point into the VT_BYREF|VT_VARIANT slot");
   VariantClear(&pickPoint);
   if (picked == NULL) {
@@ -295,7 +296,6 @@ static void CheckEntities(IDispatch* document) {
   VariantClear(&again);
   IDispatch_Release(utility);
 }
-
 
 static HRESULT SendCommand(IDispatch* document, const wchar_t* text) {
   VARIANT args[1];
@@ -442,9 +442,8 @@ static void CheckPoints(IDispatch* document) {
   IDispatch* utility = Object(document, L"Utility");
   VARIANT value, args[2];
   Check(SendCommand(document, L"ID\r") == S_OK &&
-            GetVariable(document, L"LASTPOINT", &value) == S_OK &&
-            value.vt == (VT_ARRAY | VT_R8) && Near(DoubleAt(value.parray, 0), 7) &&
-            Near(DoubleAt(value.parray, 1), 8),
+            GetVariable(document, L"LASTPOINT", &value) == S_OK && value.vt == (VT_ARRAY | VT_R8) &&
+            Near(DoubleAt(value.parray, 0), 7) && Near(DoubleAt(value.parray, 1), 8),
         "ID's pick becomes LASTPOINT");
   VariantClear(&value);
   VariantInit(&args[0]);
