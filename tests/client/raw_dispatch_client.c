@@ -10,10 +10,11 @@
  * failures. */
 #define COBJMACROS
 #define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+/* After windows.h, which it builds on. */
 #include <math.h>
 #include <oleauto.h>
 #include <stdio.h>
-#include <windows.h>
 
 static int failures = 0;
 static const double kPi = 3.14159265358979323846;
