@@ -11,7 +11,7 @@
 #define COBJMACROS
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-/* After windows.h, which it builds on. */
+/* windows.h stays above this line: oleauto.h builds on it. */
 #include <math.h>
 #include <oleauto.h>
 #include <stdio.h>
