@@ -207,7 +207,8 @@ TEST_F(HostServer, TheServedObjectsAnswerThroughIDispatch) {
     object->Invoke(InvokeKind::kMethod, "NoSuchMember", none);
     ADD_FAILURE() << "an unknown member was answered";
   } catch (const cad::dispatch::DispatchFailure& failure) {
-    EXPECT_EQ(static_cast<uint32_t>(failure.hresult()), 0x80020003u);  // DISP_E_MEMBERNOTFOUND
+    // Refused by name already, before any call, as AutoCAD's objects do.
+    EXPECT_EQ(static_cast<uint32_t>(failure.hresult()), 0x80020006u);  // DISP_E_UNKNOWNNAME
   }
 }
 

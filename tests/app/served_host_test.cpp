@@ -107,5 +107,111 @@ TEST_F(ServedObjects, GetAngleAndGetOrientationAreServedWithTheAngleBase) {
   EXPECT_DOUBLE_EQ(utility->GetOrientation(std::nullopt, "o"), 0.25);
 }
 
+// The names a server refuses already in GetIDsOfNames, before any call, as AutoCAD's do.
+TEST_F(ServedObjects, EachObjectTellsWhichNamesItHas) {
+  EXPECT_TRUE(app->HasMember("ActiveDocument"));
+  EXPECT_TRUE(app->HasMember("getgcadstate"));
+  EXPECT_FALSE(app->HasMember("NoSuchMember"));
+  EXPECT_FALSE(app->HasMember("SaveAs"));
+  auto document = Document();
+  EXPECT_TRUE(document->HasMember("SaveAs"));
+  EXPECT_TRUE(document->HasMember("SetVariable"));
+  EXPECT_FALSE(document->HasMember("Quit"));
+  // Without the program's actions their members are not served.
+  auto plain = cad::dispatch::ServeApplication(host.Application());
+  EXPECT_FALSE(plain->HasMember("Quit"));
+}
+
+// Integer variables travel as VT_I2 both ways; SetVariable converts nothing.
+TEST_F(ServedObjects, SystemVariablesKeepAutoCadsTypes) {
+  using cad::dispatch::DispatchType;
+  using cad::dispatch::DispatchValue;
+  auto document = Document();
+  auto get = [&](const char* name) {
+    std::vector<DispatchArgument> args{{std::string(name), false}};
+    return document->Invoke(InvokeKind::kMethod, "GetVariable", args).Type();
+  };
+  EXPECT_EQ(get("SNAPMODE"), DispatchType::kShort);
+  EXPECT_EQ(get("INSUNITSDEFSOURCE"), DispatchType::kShort);
+  EXPECT_EQ(get("DIMSCALE"), DispatchType::kDouble);
+  EXPECT_EQ(get("CLAYER"), DispatchType::kString);
+  EXPECT_EQ(get("LASTPOINT"), DispatchType::kDoubleArray);
+  struct Case {
+    const char* name;
+    DispatchValue value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"SNAPMODE", int16_t{1}, true},
+      {"SNAPMODE", int32_t{1}, false},
+      {"SNAPMODE", 1.0, false},
+      {"SNAPMODE", true, false},
+      {"DIMSCALE", 2.0, true},
+      {"DIMSCALE", int16_t{2}, false},
+      {"CLAYER", std::string("0"), true},
+      {"CLAYER", int16_t{0}, false},
+      {"LASTPOINT", std::vector<double>{1, 2, 3}, true},
+      {"LASTPOINT", std::vector<DispatchValue>{1.0, 2.0, 3.0}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<DispatchArgument> args{{std::string(c.name), false}, {c.value, false}};
+    if (c.taken) {
+      EXPECT_NO_THROW(document->Invoke(InvokeKind::kMethod, "SetVariable", args))
+          << c.name << " " << cad::dispatch::Describe(c.value);
+    } else {
+      EXPECT_THROW(document->Invoke(InvokeKind::kMethod, "SetVariable", args), DispatchFailure)
+          << c.name << " " << cad::dispatch::Describe(c.value);
+    }
+  }
+  EXPECT_EQ(std::get<int32_t>(host.Document().variables.at("SNAPMODE")), 1);
+}
+
+// Item takes "Integer or String": a table's record by its name, in any case.
+TEST_F(ServedObjects, TablesFindTheirRecordsByName) {
+  std::vector<DispatchArgument> none;
+  auto layers =
+      *Document()->Invoke(InvokeKind::kPropertyGet, "Layers", none).Get<DispatchObjectPtr>();
+  const std::string name = host.Document().layers.back().name;
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::vector<DispatchArgument> byName{{lower, false}};
+  auto layer = *layers->Invoke(InvokeKind::kMethod, "Item", byName).Get<DispatchObjectPtr>();
+  EXPECT_EQ(*layer->Invoke(InvokeKind::kPropertyGet, "Name", none).Get<std::string>(), name);
+  std::vector<DispatchArgument> missing{{std::string("NO SUCH LAYER"), false}};
+  EXPECT_THROW(layers->Invoke(InvokeKind::kMethod, "Item", missing), DispatchFailure);
+}
+
+// "LightweightPolyline object: The variant has two elements."
+TEST_F(ServedObjects, ALightweightPolylinesCoordinateHasTwoNumbers) {
+  std::string handle;
+  for (const auto& e : host.Document().modelSpace) {
+    if (std::holds_alternative<dxf::LwPolyline>(e.entity.data)) handle = e.entity.common.handle;
+  }
+  ASSERT_FALSE(handle.empty());
+  user.Entity(handle, {0, 0, 0});
+  std::vector<DispatchArgument> none;
+  auto utility =
+      *Document()->Invoke(InvokeKind::kPropertyGet, "Utility", none).Get<DispatchObjectPtr>();
+  std::vector<DispatchArgument> args{
+      {DispatchObjectPtr{}, true}, {cad::dispatch::DispatchValue{}, true}, {"pick", false}};
+  utility->Invoke(InvokeKind::kMethod, "GetEntity", args);
+  auto entity = *args[0].value.Get<DispatchObjectPtr>();
+  std::vector<DispatchArgument> first{{int16_t{0}, false}};
+  const auto coordinate = entity->Invoke(InvokeKind::kPropertyGet, "Coordinate", first);
+  ASSERT_NE(coordinate.Get<std::vector<double>>(), nullptr);
+  EXPECT_EQ(coordinate.Get<std::vector<double>>()->size(), 2u);
+  // Through the program's own wrapper it is still the vertex.
+  const TAcadPoint vertex = cad::dispatch::WrapEntity(entity)->Coordinate(0);
+  const auto* lw = [&]() -> const dxf::LwPolyline* {
+    for (const auto& e : host.Document().modelSpace) {
+      if (e.entity.common.handle == handle) return std::get_if<dxf::LwPolyline>(&e.entity.data);
+    }
+    return nullptr;
+  }();
+  ASSERT_NE(lw, nullptr);
+  EXPECT_DOUBLE_EQ(vertex.x, lw->vertices.front().x);
+  EXPECT_DOUBLE_EQ(vertex.y, lw->vertices.front().y);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -44,6 +44,17 @@ TEST(InteractionScript, ExitCountsTheAnswersBeforeIt) {
   EXPECT_EQ(ParseInteractionScript("point 1,2\n# the CAD dies here\nexit\n").exitAfter, 1u);
 }
 
+// The view is no answer: it stands for the whole run, wherever it is written.
+TEST(InteractionScript, TheViewIsKeptApartFromTheAnswers) {
+  const InteractionScript script =
+      ParseInteractionScript("point 1,2\nview 20000,15000 60000,40000.5\nexit\n");
+  ASSERT_TRUE(script.view);
+  EXPECT_EQ(script.view->first.x, 20000);
+  EXPECT_EQ(script.view->second.y, 40000.5);
+  EXPECT_EQ(script.exitAfter, 1u);
+  EXPECT_FALSE(ParseInteractionScript("point 1,2\n").view);
+}
+
 TEST(InteractionScript, RefusesLinesThatAreNoAnswerNamingTheLine) {
   const struct {
     const char* text;
@@ -58,6 +69,8 @@ TEST(InteractionScript, RefusesLinesThatAreNoAnswerNamingTheLine) {
       {"pick 1,2\n", "unknown answer \"pick\""},
       {"exit\npoint 1,2\n", "line 2: nothing can follow exit"},
       {"angle 1e999\n", "is not a number"},
+      {"view 1,2\n", "wrong number of values"},
+      {"view 1,2 3,4\nview 1,2 3,4\n", "line 2: the script sets the view twice"},
   };
   for (const auto& c : cases) {
     try {

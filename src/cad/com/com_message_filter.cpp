@@ -33,6 +33,18 @@ DWORD STDMETHODCALLTYPE ComMessageFilter::RetryRejectedCall(HTASK, DWORD tickCou
 }
 
 DWORD STDMETHODCALLTYPE ComMessageFilter::MessagePending(HTASK, DWORD, DWORD) {
+  // While a call waits on a busy CAD (up to the 30 s of retries) the window still repaints:
+  // only its paint messages are handled, as MFC's filter does ("By default, the framework
+  // dispatches WM_PAINT messages, so that window updates can occur during a call that is taking
+  // a long time", COleMessageFilter::OnMessagePending). Clicks and keys stay queued, so no
+  // command can start inside the call. Bounded: a window that never validates itself would
+  // keep its WM_PAINT in the queue.
+  MSG message;
+  for (int painted = 0;
+       painted < 64 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) != 0;
+       ++painted) {
+    DispatchMessageW(&message);
+  }
   return answers_.MessagePending();
 }
 

@@ -93,8 +93,8 @@ HKEY RootOf(RegistryScope scope) {
 
 void SetDefaultValue(RegistryScope scope, const std::wstring& path, const std::wstring& value) {
   HKEY key = nullptr;
-  LSTATUS status = RegCreateKeyExW(RootOf(scope), path.c_str(), 0, nullptr, 0, KEY_WRITE,
-                                   nullptr, &key, nullptr);
+  LSTATUS status = RegCreateKeyExW(RootOf(scope), path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                   &key, nullptr);
   if (status != ERROR_SUCCESS) RegistryFailure("write", scope, path, status);
   status = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -166,6 +166,11 @@ HRESULT ComServedObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID
   } catch (const std::exception&) {
     return DISP_E_UNKNOWNNAME;
   }
+  // AutoCAD's objects refuse a name they do not have here, before any call.
+  if (!object_->HasMember(name)) {
+    ids[0] = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+  }
   DISPID id = 0;
   for (std::size_t i = 0; i < names_.size() && id == 0; ++i) {
     if (names_[i] == name) id = static_cast<DISPID>(i + 1);
@@ -218,9 +223,7 @@ HRESULT ComServedObject::InvokeMember(const std::string& member, WORD flags, DIS
   return S_OK;
 }
 
-SingleObjectFactory::SingleObjectFactory(IUnknown* object) : object_(object) {
-  object_->AddRef();
-}
+SingleObjectFactory::SingleObjectFactory(IUnknown* object) : object_(object) { object_->AddRef(); }
 
 SingleObjectFactory::~SingleObjectFactory() { object_->Release(); }
 

@@ -16,7 +16,8 @@
 namespace vorn::cad::com {
 
 // IDispatch over an automation object. Names get their DISPIDs as clients ask for them; a
-// member the object lacks fails in Invoke with DISP_E_MEMBERNOTFOUND, a failed call with
+// name the object does not have is refused there with DISP_E_UNKNOWNNAME, as AutoCAD's objects
+// do (one it cannot tell fails in Invoke with DISP_E_MEMBERNOTFOUND), a failed call with
 // DISP_E_EXCEPTION and the object's text as the exception's description. Objects in results
 // and out arguments are served the same way. Created with one reference.
 class ComServedObject final : public IDispatch {

@@ -119,7 +119,9 @@ host::InteractionScript ReadScript(const std::string& path) {
 
 // Serves the drawing until a client calls Application.Quit.
 int Serve(const ServerOptions& options) {
-  ScriptedPicks picks(ReadScript(options.script));
+  host::InteractionScript script = ReadScript(options.script);
+  const auto view = script.view;
+  ScriptedPicks picks(std::move(script));
   host::DxfDrawingFiles files;
   host::DrawingHost host(picks, files);
   if (options.drawing.empty()) {
@@ -127,6 +129,7 @@ int Serve(const ServerOptions& options) {
   } else {
     host.Open(PathOf(options.drawing));
   }
+  host.SetView(view);
   host.SetPromptListener([](const std::string& text) { std::cout << text << std::flush; });
 
   dispatch::ServedProgramActions actions;
@@ -220,8 +223,8 @@ int main() {
   SetConsoleOutputCP(CP_UTF8);
   const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(initialised)) {
-    std::cerr << "vorn-host-server: COM cannot be initialised: "
-              << com::SystemMessage(initialised) << "\n";
+    std::cerr << "vorn-host-server: COM cannot be initialised: " << com::SystemMessage(initialised)
+              << "\n";
     return kExitFailure;
   }
   int status = kExitFailure;

@@ -111,6 +111,13 @@ class DispatchObject {
   virtual ~DispatchObject() = default;
   virtual DispatchValue Invoke(InvokeKind kind, std::string_view member,
                                std::span<DispatchArgument> args) = 0;
+  // Whether the object has a member of that name (any case), as an automation server's
+  // GetIDsOfNames tells before anything is invoked. Objects that cannot tell say yes, and
+  // their Invoke fails for a name they do not know.
+  virtual bool HasMember(std::string_view member) const {
+    (void)member;
+    return true;
+  }
 };
 
 // The running CAD objects by ProgID (COM: class ID from the ProgID, then the running object).

@@ -1,5 +1,8 @@
 #include "cad/dispatch/served_objects.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,10 +70,20 @@ class Arguments {
   std::string where_;
 };
 
+using Members = std::span<const std::string_view>;
+
 // A served object answers the upper-cased member name; nullopt when it has no such member.
+// Its names are listed too: AutoCAD's objects refuse an unknown name already when the client
+// asks for its DISPID (GetIDsOfNames answers DISP_E_UNKNOWNNAME), before any call.
 class Served : public DispatchObject {
  public:
   explicit Served(std::string role) : role_(std::move(role)) {}
+
+  bool HasMember(std::string_view member) const final {
+    const std::string name = UpperAscii(std::string(member));
+    const Members members = MemberNames();
+    return std::find(members.begin(), members.end(), name) != members.end();
+  }
 
   DispatchValue Invoke(InvokeKind kind, std::string_view member,
                        std::span<DispatchArgument> args) final {
@@ -93,6 +106,8 @@ class Served : public DispatchObject {
  protected:
   virtual std::optional<DispatchValue> Answer(InvokeKind kind, const std::string& member,
                                               Arguments& args) = 0;
+  // Every name Answer knows, upper-cased.
+  virtual Members MemberNames() const = 0;
 
  private:
   std::string role_;
@@ -107,6 +122,13 @@ Answered Done(F&& action) {
   return DispatchValue{};
 }
 
+constexpr std::array<std::string_view, 29> kEntityMembers = {
+    "COLOR",        "SCALEFACTOR", "ENTITYNAME",     "OBJECTID",    "HANDLE",      "LAYER",
+    "NAME",         "CLOSED",      "INSERTIONPOINT", "STARTPOINT",  "ENDPOINT",    "CENTER",
+    "RADIUS",       "STARTANGLE",  "ENDANGLE",       "RADIUSRATIO", "MAJORAXIS",   "STARTPARAMETER",
+    "ENDPARAMETER", "THICKNESS",   "ELEVATION",      "NORMAL",      "COORDINATES", "COORDINATE",
+    "GETBULGE",     "TEXTSTRING",  "HIGHLIGHT",      "EXPLODE",     "DELETE"};
+
 class ServedEntity final : public Served {
  public:
   explicit ServedEntity(CadEntityPtr entity) : Served("Entity"), e_(std::move(entity)) {
@@ -114,6 +136,7 @@ class ServedEntity final : public Served {
   }
 
  protected:
+  Members MemberNames() const override { return kEntityMembers; }
   Answered Answer(InvokeKind kind, const std::string& m, Arguments& a) override {
     if (kind == InvokeKind::kPropertyPut) {
       if (m == "COLOR") return Done([&] { e_->SetColor(a.Int(0)); });
@@ -141,7 +164,7 @@ class ServedEntity final : public Served {
     if (m == "ELEVATION") return e_->Elevation();
     if (m == "NORMAL") return PointValue(e_->Normal());
     if (m == "COORDINATES") return e_->Coordinates();
-    if (m == "COORDINATE") return PointValue(e_->Coordinate(a.Int(0)));
+    if (m == "COORDINATE") return CoordinateValue(a.Int(0));
     if (m == "GETBULGE") return e_->GetBulge(a.Int(0));
     if (m == "TEXTSTRING") return e_->TextString();
     if (m == "COLOR") return int32_t{e_->color()};
@@ -162,6 +185,14 @@ class ServedEntity final : public Served {
   }
 
  private:
+  // "LightweightPolyline object: The variant has two elements" (AutoCAD ActiveX reference,
+  // Coordinate); the other polylines answer three.
+  DispatchValue CoordinateValue(int index) {
+    const TAcadPoint vertex = e_->Coordinate(index);
+    if (e_->EntityName() == "AcDbPolyline") return std::vector<double>{vertex.x, vertex.y};
+    return PointValue(vertex);
+  }
+
   CadEntityPtr e_;
 };
 
@@ -172,6 +203,8 @@ Answered NamedAnswer(CadNamedObject& named, const std::string& m) {
   return std::nullopt;
 }
 
+constexpr std::array<std::string_view, 2> kNamedMembers = {"NAME", "DELETE"};
+
 template <class T>
 class ServedNamed final : public Served {
  public:
@@ -179,6 +212,7 @@ class ServedNamed final : public Served {
       : Served(std::move(role)), named_(std::move(named)) {}
 
  protected:
+  Members MemberNames() const override { return kNamedMembers; }
   Answered Answer(InvokeKind kind, const std::string& m, Arguments&) override {
     if (kind == InvokeKind::kPropertyPut) return std::nullopt;
     return NamedAnswer(*named_, m);
@@ -204,6 +238,9 @@ Answered CollectionAnswer(CadCollection<T>& items, const std::string& m, Argumen
   return std::nullopt;
 }
 
+constexpr std::array<std::string_view, 6> kBlockMembers = {"NAME", "DELETE",  "COUNT",
+                                                           "ITEM", "ADDLINE", "ADDTEXT"};
+
 class ServedBlock final : public Served {
  public:
   ServedBlock(std::shared_ptr<CadBlock> block, std::string role)
@@ -213,6 +250,7 @@ class ServedBlock final : public Served {
   }
 
  protected:
+  Members MemberNames() const override { return kBlockMembers; }
   Answered Answer(InvokeKind kind, const std::string& m, Arguments& a) override {
     if (kind == InvokeKind::kPropertyPut) return std::nullopt;
     if (auto named = NamedAnswer(*b_, m)) return named;
@@ -228,6 +266,9 @@ class ServedBlock final : public Served {
   std::shared_ptr<CadBlock> b_;
 };
 
+constexpr std::array<std::string_view, 8> kSelectionSetMembers = {
+    "NAME", "DELETE", "COUNT", "ITEM", "CLEAR", "SELECT", "SELECTONSCREEN", "HIGHLIGHT"};
+
 class ServedSelectionSet final : public Served {
  public:
   explicit ServedSelectionSet(std::shared_ptr<CadSelectionSet> set)
@@ -237,13 +278,19 @@ class ServedSelectionSet final : public Served {
   }
 
  protected:
+  Members MemberNames() const override { return kSelectionSetMembers; }
   Answered Answer(InvokeKind kind, const std::string& m, Arguments& a) override {
     if (kind == InvokeKind::kPropertyPut) return std::nullopt;
     if (auto named = NamedAnswer(*s_, m)) return named;
     if (auto item = CollectionAnswer<CadEntity>(*s_, m, a, ServedEntity::Serve)) return item;
     if (m == "CLEAR") return Done([&] { s_->Clear(); });
     if (m == "SELECT") {
-      return Done([&] { s_->Select(a.Int(0), a.Point(1), a.Point(2), a.Filter(3)); });
+      // The corners are optional: AutoCAD's examples leave them out for acSelectionSetAll
+      // ("ssetObj.Select mode, , , gpCode, dataValue"), where no corner is used.
+      return Done([&] {
+        s_->Select(a.Int(0), a.OptionalPoint(1).value_or(TAcadPoint{}),
+                   a.OptionalPoint(2).value_or(TAcadPoint{}), a.Filter(3));
+      });
     }
     if (m == "SELECTONSCREEN") return Done([&] { s_->SelectOnScreen(a.Filter(0)); });
     if (m == "HIGHLIGHT") return Done([&] { s_->Highlight(a.Bool(0)); });
@@ -254,18 +301,41 @@ class ServedSelectionSet final : public Served {
   std::shared_ptr<CadSelectionSet> s_;
 };
 
-// A table (layers, line types, blocks, selection sets): Count, Item and Add, with the
-// arguments Add takes in that table.
+constexpr std::array<std::string_view, 3> kTableMembers = {"COUNT", "ITEM", "ADD"};
+constexpr std::array<std::string_view, 4> kLinetypesMembers = {"COUNT", "ITEM", "ADD", "LOAD"};
+
+// A table's record by name, as the collections' Item takes "Integer or String": AutoCAD's
+// tables compare names without regard to case.
+template <class Item>
+std::shared_ptr<Item> ItemNamed(CadCollection<Item>& items, const std::string& name,
+                                const std::string& role) {
+  const std::string wanted = UpperAscii(name);
+  for (int i = 0; i < items.Count(); ++i) {
+    std::shared_ptr<Item> item = items.Item(i);
+    if (UpperAscii(item->Name()) == wanted) return item;
+  }
+  throw CadError(role + ".Item: the key \"" + name + "\" is not found");
+}
+
+// A table (layers, line types, blocks, selection sets): Count, Item (by index or by name) and
+// Add, with the arguments Add takes in that table.
 template <class Table, class Item>
 class ServedTable final : public Served {
  public:
   using ServeItem = DispatchObjectPtr (*)(std::shared_ptr<Item>);
   ServedTable(std::shared_ptr<Table> table, std::string role, ServeItem serve)
-      : Served(std::move(role)), t_(std::move(table)), serve_(serve) {}
+      : Served(role), t_(std::move(table)), serve_(serve), tableName_(std::move(role)) {}
 
  protected:
+  Members MemberNames() const override {
+    if constexpr (std::is_same_v<Table, CadLinetypes>) return kLinetypesMembers;
+    return kTableMembers;
+  }
   Answered Answer(InvokeKind kind, const std::string& m, Arguments& a) override {
     if (kind == InvokeKind::kPropertyPut) return std::nullopt;
+    if (m == "ITEM" && a.At(0).Type() == DispatchType::kString) {
+      return serve_(ItemNamed<Item>(*t_, a.Text(0), tableName_));
+    }
     if (auto item = CollectionAnswer<Item>(*t_, m, a, serve_)) return item;
     if (m == "ADD") {
       if constexpr (std::is_same_v<Table, CadBlocks>)
@@ -282,7 +352,11 @@ class ServedTable final : public Served {
  private:
   std::shared_ptr<Table> t_;
   ServeItem serve_;
+  std::string tableName_;
 };
+
+constexpr std::array<std::string_view, 5> kUtilityMembers = {"PROMPT", "GETPOINT", "GETANGLE",
+                                                             "GETORIENTATION", "GETENTITY"};
 
 class ServedUtility final : public Served {
  public:
@@ -290,6 +364,7 @@ class ServedUtility final : public Served {
       : Served("Utility"), u_(std::move(utility)) {}
 
  protected:
+  Members MemberNames() const override { return kUtilityMembers; }
   Answered Answer(InvokeKind kind, const std::string& m, Arguments& a) override {
     if (kind == InvokeKind::kPropertyPut) return std::nullopt;
     if (m == "PROMPT") return Done([&] { u_->Prompt(a.Text(0)); });
@@ -314,7 +389,14 @@ class ServedUtility final : public Served {
   std::shared_ptr<CadUtility> u_;
 };
 
-// A system variable's value as GetVariable answers it.
+bool FitsShort(int32_t value) {
+  return value >= std::numeric_limits<int16_t>::min() &&
+         value <= std::numeric_limits<int16_t>::max();
+}
+
+// A system variable's value as GetVariable answers it: the variables the host keeps are
+// AutoCAD's 16-bit ones (SNAPMODE, ANGDIR, INSUNITS, ...), which it answers as an Integer
+// (VT_I2), as its SetVariable example declares them ("Dim intData As Integer").
 DispatchValue VariableValue(const CadValue& value) {
   return std::visit(
       [](const auto& v) -> DispatchValue {
@@ -323,6 +405,9 @@ DispatchValue VariableValue(const CadValue& value) {
           return DispatchValue{};
         } else if constexpr (std::is_same_v<T, TAcadPoint>) {
           return PointValue(v);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+          if (FitsShort(v)) return static_cast<int16_t>(v);
+          return v;
         } else {
           return v;
         }
@@ -330,12 +415,51 @@ DispatchValue VariableValue(const CadValue& value) {
       value);
 }
 
+// The VARIANT type SetVariable takes for a variable holding `current`; nothing for a variable
+// the host does not know yet.
+std::optional<DispatchType> VariableType(const CadValue& current) {
+  if (std::holds_alternative<int32_t>(current)) {
+    return FitsShort(std::get<int32_t>(current)) ? DispatchType::kShort : DispatchType::kInt;
+  }
+  if (std::holds_alternative<double>(current)) return DispatchType::kDouble;
+  if (std::holds_alternative<std::string>(current)) return DispatchType::kString;
+  if (std::holds_alternative<TAcadPoint>(current)) return DispatchType::kDoubleArray;
+  return std::nullopt;
+}
+
+// "AutoCAD は整数、文字、倍精度浮動小数点の値を要求します。間違ったデータ型を渡すと … エラーが
+// 生成されます" (SetVariable, AutoCAD ActiveX reference): nothing is converted, an Integer
+// variable refuses a Long or a Double, a real one an Integer, a point anything but an array of
+// Doubles.
+void CheckVariableType(CadDocument& document, const std::string& name, const DispatchValue& value) {
+  CadValue current;
+  try {
+    current = document.GetVariable(name);
+  } catch (const CadError&) {
+    return;  // unknown to the host: its own SetVariable decides
+  }
+  const std::optional<DispatchType> wanted = VariableType(current);
+  if (!wanted || value.Type() == *wanted) return;
+  throw CadError("Document.SetVariable: " + UpperAscii(name) + " takes a value of type " +
+                 std::string(TypeName(*wanted)) + ", not " + std::string(TypeName(value.Type())));
+}
+
+constexpr std::array<std::string_view, 14> kDocumentMembers = {
+    "MODELSPACE",  "BLOCKS",      "LAYERS",           "LINETYPES",   "SELECTIONSETS",
+    "UTILITY",     "SENDCOMMAND", "SETVARIABLE",      "GETVARIABLE", "STARTUNDOMARK",
+    "ENDUNDOMARK", "REGEN",       "OBJECTIDTOOBJECT", "SAVEAS"};
+
 class ServedDocument final : public Served {
  public:
   ServedDocument(CadDocumentPtr document, std::shared_ptr<const ServedProgramActions> actions)
       : Served("Document"), d_(std::move(document)), actions_(std::move(actions)) {}
 
  protected:
+  Members MemberNames() const override {
+    // Without the program's save action the last name is not served.
+    return Members(kDocumentMembers)
+        .first(actions_->saveAs ? kDocumentMembers.size() : kDocumentMembers.size() - 1);
+  }
   Answered Answer(InvokeKind kind, const std::string& m, Arguments& a) override {
     if (kind == InvokeKind::kPropertyPut) return std::nullopt;
     if (m == "MODELSPACE") return std::make_shared<ServedBlock>(d_->ModelSpace(), "ModelSpace");
@@ -357,7 +481,10 @@ class ServedDocument final : public Served {
     if (m == "UTILITY") return std::make_shared<ServedUtility>(d_->Utility());
     if (m == "SENDCOMMAND") return Done([&] { d_->SendCommand(a.Text(0)); });
     if (m == "SETVARIABLE") {
-      return Done([&] { d_->SetVariable(a.Text(0), ToCadValue(a.At(1), "Document.SetVariable")); });
+      return Done([&] {
+        CheckVariableType(*d_, a.Text(0), a.At(1));
+        d_->SetVariable(a.Text(0), ToCadValue(a.At(1), "Document.SetVariable"));
+      });
     }
     if (m == "GETVARIABLE") return VariableValue(d_->GetVariable(a.Text(0)));
     if (m == "STARTUNDOMARK") return Done([&] { d_->StartUndoMark(); });
@@ -373,11 +500,14 @@ class ServedDocument final : public Served {
   std::shared_ptr<const ServedProgramActions> actions_;
 };
 
+constexpr std::array<std::string_view, 1> kStateMembers = {"ISQUIESCENT"};
+
 class ServedState final : public Served {
  public:
   explicit ServedState(std::shared_ptr<CadState> state) : Served("State"), s_(std::move(state)) {}
 
  protected:
+  Members MemberNames() const override { return kStateMembers; }
   Answered Answer(InvokeKind kind, const std::string& m, Arguments&) override {
     if (kind != InvokeKind::kPropertyPut && m == "ISQUIESCENT") return s_->IsQuiescent();
     return std::nullopt;
@@ -387,6 +517,9 @@ class ServedState final : public Served {
   std::shared_ptr<CadState> s_;
 };
 
+constexpr std::array<std::string_view, 6> kApplicationMembers = {
+    "HWND", "ACTIVEDOCUMENT", "GETACADSTATE", "GETZCADSTATE", "GETGCADSTATE", "QUIT"};
+
 class ServedApplication final : public Served {
  public:
   ServedApplication(CadApplicationPtr application, ServedProgramActions actions)
@@ -395,6 +528,10 @@ class ServedApplication final : public Served {
         actions_(std::make_shared<const ServedProgramActions>(std::move(actions))) {}
 
  protected:
+  Members MemberNames() const override {
+    return Members(kApplicationMembers)
+        .first(actions_->quit ? kApplicationMembers.size() : kApplicationMembers.size() - 1);
+  }
   Answered Answer(InvokeKind kind, const std::string& m, Arguments&) override {
     if (kind == InvokeKind::kPropertyPut) return std::nullopt;
     if (m == "HWND") return app_->Hwnd();

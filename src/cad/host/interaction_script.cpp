@@ -98,6 +98,10 @@ void ReadAnswer(const LineReader& r, std::string_view line, InteractionScript& s
   } else if (verb == "cancel") {
     r.Count(words, 1, 1);
     a.Cancel();
+  } else if (verb == "view") {
+    r.Count(words, 3, 3);
+    if (script.view) r.Fail("the script sets the view twice");
+    script.view = std::make_pair(r.Point(words[1]), r.Point(words[2]));
   } else if (verb == "exit") {
     r.Count(words, 1, 1);
     if (script.exitAfter) r.Fail("the script ends the program twice");

@@ -9,6 +9,9 @@
 //   angle DEGREES                  entity HANDLE [X,Y[,Z]]
 //   cancel                         (Esc; also Enter ending a continuous pick)
 //   exit                           (the program ends when this answer is asked for)
+//   view X,Y X,Y                   (not an answer: the user has zoomed to that rectangle
+//                                   before the program runs; window selections and "Last"
+//                                   see only what lies in it)
 //
 // Blank lines and lines starting with '#' are skipped; numbers are in the C locale.
 #pragma once
@@ -16,6 +19,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "cad/cad_interface.h"
 #include "cad/host/scripted_interaction.h"
@@ -26,6 +30,8 @@ struct InteractionScript {
   ScriptedInteraction answers;
   // How many requests are answered before the program is to end, when the script says so.
   std::optional<std::size_t> exitAfter;
+  // The rectangle the user's screen shows, by two opposite corners; nullopt: the whole drawing.
+  std::optional<std::pair<TAcadPoint, TAcadPoint>> view;
 };
 
 // Throws CadError "line N: ..." for a line that is not an answer.
