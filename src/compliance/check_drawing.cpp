@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/number_format.h"
 #include "compliance/relieved_boundary.h"
-#include "dxf/number_format.h"
 
 namespace vorn {
 

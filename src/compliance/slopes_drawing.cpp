@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "base/number_format.h"
 #include "compliance/check_drawing.h"
-#include "dxf/number_format.h"
 
 namespace vorn {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "base/number_format.h"
 #include "compliance/relieved_boundary.h"
-#include "dxf/number_format.h"
 #include "geometry/sun_position.h"
 
 namespace vorn {

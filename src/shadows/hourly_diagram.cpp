@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/northward.h"
 #include "geometry/point_ops.h"
 

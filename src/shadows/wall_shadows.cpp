@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/outline_kernel.h"
 #include "geometry/point_ops.h"
 #include "geometry/sun_position.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 
 namespace vorn {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/outline_kernel.h"
 #include "geometry/point_ops.h"
 #include "python_checks.h"

@@ -1,4 +1,4 @@
-#include "dxf/file_replace.h"
+#include "base/file_replace.h"
 
 #include <cerrno>
 #include <cstdio>
