@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acquisition/annotation_block.h"
+#include "acquisition/point_entry.h"
 #include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/form_run_monitor.h"
@@ -19,7 +20,6 @@
 #include "cad/cad_operations.h"
 #include "cad/command_line.h"
 #include "shadows/hourly_diagram.h"
-#include "shadows/point_entry.h"
 #include "shadows/shadow_time.h"
 
 namespace vorn {

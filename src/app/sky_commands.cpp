@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "acquisition/point_entry.h"
 #include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/data_folders.h"
@@ -18,7 +19,6 @@
 #include "base/number_format.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
-#include "shadows/point_entry.h"
 #include "sky/sky_drawing.h"
 #include "sky/sky_factor.h"
 #include "sky/sky_projection.h"
