@@ -98,18 +98,6 @@ Span CapsuleSpan(const ShadowEnvelope::Side& side, double d, const TAcadPoint& p
   return all;
 }
 
-bool InsidePolygon(const std::vector<TAcadPoint>& polygon, double x, double y) {
-  bool inside = false;
-  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-    const TAcadPoint& a = polygon[i];
-    const TAcadPoint& b = polygon[j];
-    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) {
-      inside = !inside;
-    }
-  }
-  return inside;
-}
-
 ShadowEnvelope::Ray Lerp(const ShadowEnvelope::Ray& a, const ShadowEnvelope::Ray& b, double u,
                          double t) {
   ShadowEnvelope::Ray r;
@@ -233,7 +221,7 @@ ShadowEnvelope::Ray ShadowEnvelope::RayAt(double t) const {
 double ShadowEnvelope::Exit(const TAcadPoint& p, double ux, double uy, double d) const {
   thread_local std::vector<Span> spans;
   spans.clear();
-  bool inD = InsidePolygon(deemed_, p.x, p.y);
+  bool inD = InsidePolygon(deemed_, p);
   for (const Side& side : sides_) {
     const Span s = CapsuleSpan(side, d, p, ux, uy);
     if (s.Empty() || s.leave <= 0.0) continue;
@@ -251,7 +239,7 @@ double ShadowEnvelope::Exit(const TAcadPoint& p, double ux, double uy, double d)
     for (std::size_t j = k + 1; j < spans.size() && !carried; ++j) {
       carried = spans[j].enter <= e && e < spans[j].leave;
     }
-    if (carried || InsidePolygon(deemed_, p.x + e * ux, p.y + e * uy)) continue;
+    if (carried || InsidePolygon(deemed_, {p.x + e * ux, p.y + e * uy, 0.0})) continue;
     return e;
   }
   return 0.0;
@@ -548,7 +536,7 @@ VolumeGrid MakeVolumeGrid(const std::vector<TAcadPoint>& site, double cell) {
       const TAcadPoint c = grid.Centre(i, j);
       double& area = grid.area[grid.Index(i, j)];
       if (BoundaryDistance(site, c) > half * std::sqrt(2.0)) {
-        area = InsidePolygon(site, c.x, c.y) ? cell * cell : 0.0;
+        area = InsidePolygon(site, c) ? cell * cell : 0.0;
         continue;
       }
       std::vector<TAcadPoint> piece = ClipHalfPlane(site, 1.0, 0.0, c.x + half);
@@ -596,7 +584,7 @@ VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnve
       result.volume += grid.area[k] * result.combined[k];
       const TAcadPoint c = grid.Centre(i, j);
       // The highest point is to lie on the site, not in a cell the site only clips.
-      if (!InsidePolygon(site, c.x, c.y)) continue;
+      if (!InsidePolygon(site, c)) continue;
       if (!found || result.combined[k] > result.highest.z) {
         result.highest = {c.x, c.y, result.combined[k]};
         found = true;
@@ -619,7 +607,7 @@ VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnve
       bool climbed = false;
       for (const auto& d : directions) {
         const TAcadPoint q{result.highest.x + step * d[0], result.highest.y + step * d[1], 0.0};
-        if (!InsidePolygon(site, q.x, q.y)) continue;
+        if (!InsidePolygon(site, q)) continue;
         const double h = LimitsAt(envelope, slopes, q).Combined();
         if (h > result.highest.z) {
           result.highest = {q.x, q.y, h};
