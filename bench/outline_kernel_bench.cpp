@@ -46,12 +46,12 @@ Workspace Building(int edgesWanted) {
   return ws;
 }
 
-template <OutlineResult (*Outline)(Workspace&, double, double, RunMonitor&)>
+template <ShadowOutline (*Outline)(const LineList&, const SunState&, double, double, RunMonitor&)>
 void RunShadowOutline(benchmark::State& state) {
-  Workspace ws = Building(static_cast<int>(state.range(0)));
+  const Workspace ws = Building(static_cast<int>(state.range(0)));
   UnwatchedRun run;
   for (auto _ : state) {
-    const OutlineResult result = Outline(ws, 10.0, 4000, run);
+    const OutlineResult result = Outline(ws.BuildingEdges, ws.sun, 10.0, 4000, run).result;
     benchmark::DoNotOptimize(result);
   }
   state.counters["edges"] = static_cast<double>(ws.BuildingEdges.size());
@@ -78,11 +78,9 @@ BENCHMARK(BM_MakeShadowOutline_Reference)->Arg(10000)->Iterations(1)->Unit(bench
 
 // Every separate region of the shadow, as the hourly diagram traces them: the standard
 // sequence, then trace, remove the traced region with what it encloses, prune, and again.
-template <bool (*Prepare)(Workspace&, RunMonitor&),
-          RegionTrace (*TraceAll)(Workspace&, RunMonitor&,
-                                  const std::function<void(const LineList&)>&)>
+template <ShadowRegions (*TraceAll)(const LineList&, RunMonitor&)>
 void RunAllRegions(benchmark::State& state) {
-  Workspace ws = Building(static_cast<int>(state.range(0)));
+  const Workspace ws = Building(static_cast<int>(state.range(0)));
   const SunPos sun = GetSunPos(ws.sun, 10.0, ws.sun.SunDeclination);
   LineList input;
   AppendFootprints(ws.BuildingEdges, input);
@@ -92,20 +90,16 @@ void RunAllRegions(benchmark::State& state) {
   int outlines = 0;
   UnwatchedRun run;
   for (auto _ : state) {
-    ws.AryLine = input;
-    Prepare(ws, run);
-    outlines = TraceAll(ws, run, [](const LineList&) {}).outlines;
+    outlines = TraceAll(input, run).trace.outlines;
     benchmark::DoNotOptimize(outlines);
   }
   state.counters["edges"] = static_cast<double>(ws.BuildingEdges.size());
   state.counters["regions"] = outlines;
 }
 
-void BM_TraceAllRegions(benchmark::State& state) {
-  RunAllRegions<PrepareSegments, TraceAllRegions>(state);
-}
+void BM_TraceAllRegions(benchmark::State& state) { RunAllRegions<TraceShadowRegions>(state); }
 void BM_TraceAllRegions_Reference(benchmark::State& state) {
-  RunAllRegions<reference::PrepareSegments, reference::TraceAllRegions>(state);
+  RunAllRegions<reference::TraceShadowRegions>(state);
 }
 
 BENCHMARK(BM_TraceAllRegions)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -189,24 +183,20 @@ LineList SkyInput(const TAcadPoint& m, double r) {
   return out;
 }
 
-template <bool (*Prepare)(Workspace&, RunMonitor&), bool (*Trace)(Workspace&, RunMonitor&)>
+template <LineList (*Trace)(const LineList&, RunMonitor&)>
 void RunSkyOutline(benchmark::State& state) {
   const LineList input = SkyInput({40000, 5000, 0}, 5000);
-  Workspace ws;
   UnwatchedRun run;
   for (auto _ : state) {
-    ws.AryLine = input;
-    const bool traced = Prepare(ws, run) && Trace(ws, run);
+    const bool traced = !Trace(input, run).empty();
     benchmark::DoNotOptimize(traced);
   }
   state.counters["segments"] = static_cast<double>(input.size());
 }
 
-void BM_SkyOutline(benchmark::State& state) {
-  RunSkyOutline<PrepareSegments, TraceNextOutline>(state);
-}
+void BM_SkyOutline(benchmark::State& state) { RunSkyOutline<TraceLowerLeftRegion>(state); }
 void BM_SkyOutline_Reference(benchmark::State& state) {
-  RunSkyOutline<reference::PrepareSegments, reference::TraceNextOutline>(state);
+  RunSkyOutline<reference::TraceLowerLeftRegion>(state);
 }
 
 BENCHMARK(BM_SkyOutline)->Unit(benchmark::kMillisecond);

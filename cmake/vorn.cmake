@@ -177,6 +177,28 @@ macro(vorn_find_gtest)
   endif()
 endmacro()
 
+# nlohmann's JSON library (Debian package nlohmann-json3-dev), header-only: the package natively;
+# for a cross build its headers alone, through a folder of their own in the build tree, as
+# adding the build machine's /usr/include would put its C library before the cross compiler's.
+set(VORN_NLOHMANN_JSON_DIR /usr/include/nlohmann CACHE PATH "nlohmann/json.hpp's folder for cross builds")
+macro(vorn_find_nlohmann_json)
+  if(NOT TARGET nlohmann_json::nlohmann_json)
+    if(CMAKE_CROSSCOMPILING)
+      if(NOT EXISTS ${VORN_NLOHMANN_JSON_DIR}/json.hpp)
+        message(FATAL_ERROR "nlohmann/json.hpp not found in ${VORN_NLOHMANN_JSON_DIR} "
+                            "(Debian package nlohmann-json3-dev); set VORN_NLOHMANN_JSON_DIR")
+      endif()
+      set(vorn_json_root ${PROJECT_BINARY_DIR}/nlohmann-json)
+      file(MAKE_DIRECTORY ${vorn_json_root})
+      file(CREATE_LINK ${VORN_NLOHMANN_JSON_DIR} ${vorn_json_root}/nlohmann SYMBOLIC)
+      add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+      target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${vorn_json_root})
+    else()
+      find_package(nlohmann_json 3 REQUIRED)
+    endif()
+  endif()
+endmacro()
+
 # Independent checks in tests use Debian's Python with ezdxf. A cross-built test program runs
 # where that Python cannot be started (Windows, Wine), so it has none and skips those checks.
 if(CMAKE_CROSSCOMPILING)

@@ -9,9 +9,10 @@ set -euo pipefail
 # qt6-translations-l10n Qt's own dialogs in Japanese.
 # The Debian package (scripts/package, tests/package): dpkg-dev finds the libraries' packages,
 # help2man makes the man pages, lintian checks the package.
+# nlohmann-json3-dev: the JSON reports are written through its (header-only) library.
 # The study report's tests print it in headless Chromium, read the PDF with poppler-utils and
 # parse the page with python3-html5lib's strict parser.
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev nlohmann-json3-dev
           libbenchmark-dev python3 python3-ezdxf python3-shapely
           g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb msitools wixl
           qt6-base-dev fonts-ipafont-gothic qt6-translations-l10n dpkg-dev help2man lintian

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "dxf/file_replace.h"
+#include "base/file_replace.h"
 
 namespace vorn {
 

@@ -52,12 +52,13 @@ bool ReadSite(cad::CadDocument& document, Workspace& ws) {
 
 std::vector<TAcadPoint> SiteOutline(Workspace& ws, RunMonitor& monitor) {
   std::vector<TAcadPoint> outline;
-  if (ws.AryLine.size() > 2 && PrepareSegments(ws, monitor) && TraceNextOutline(ws, monitor) &&
-      ws.AryLine.size() >= 3) {
-    for (const TLineEnt& s : ws.AryLine) outline.push_back(s.st);
+  if (ws.AryLine.size() > 2) {
+    const LineList traced = TraceLowerLeftRegion(ws.AryLine, monitor);
+    if (traced.size() >= 3) {
+      for (const TLineEnt& s : traced) outline.push_back(s.st);
+    }
   }
   ws.AryArc.clear();
-  ws.AryKeep.clear();
   ws.AryLine.clear();
   return outline;
 }

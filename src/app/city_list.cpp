@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "app/file_io.h"
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/point_ops.h"
 
 namespace vorn {

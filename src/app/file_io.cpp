@@ -4,8 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/file_replace.h"
 #include "dxf/code_page.h"
-#include "dxf/file_replace.h"
 
 namespace vorn {
 

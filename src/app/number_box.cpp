@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/ini_file.h"
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 
 namespace vorn {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acquisition/annotation_block.h"
+#include "acquisition/point_entry.h"
 #include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/form_run_monitor.h"
@@ -16,12 +17,11 @@
 #include "app/result_grids.h"
 #include "app/shell.h"
 #include "app/sky_commands.h"
+#include "base/number_format.h"
 #include "cad/cad_operations.h"
 #include "cad/command_line.h"
-#include "dxf/number_format.h"
 #include "geometry/point_ops.h"
 #include "shadows/hourly_diagram.h"
-#include "shadows/point_entry.h"
 #include "shadows/shadow_time.h"
 
 namespace vorn {

@@ -12,11 +12,11 @@
 #include "app/number_box.h"
 #include "app/shadow_set_command.h"
 #include "app/shell.h"
+#include "base/number_format.h"
 #include "compliance/check_drawing.h"
 #include "compliance/line_times.h"
 #include "compliance/relieved_boundary.h"
 #include "dxf/dxf_document.h"
-#include "dxf/number_format.h"
 #include "shadows/shadow_shape_table.h"
 
 namespace vorn {

@@ -15,7 +15,7 @@ namespace vorn {
 bool ReadSite(cad::CadDocument& document, Workspace& ws);
 
 // The site's outline, counter-clockwise, from the segments in AryLine; empty when it could
-// not be traced. Leaves AryArc, AryKeep and AryLine empty.
+// not be traced. Leaves AryArc and AryLine empty.
 std::vector<TAcadPoint> SiteOutline(Workspace& ws, RunMonitor& monitor);
 
 }  // namespace vorn

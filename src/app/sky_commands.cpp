@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "acquisition/point_entry.h"
 #include "app/cad_command.h"
 #include "app/command_outcomes.h"
 #include "app/data_folders.h"
@@ -17,10 +18,9 @@
 #include "app/number_box.h"
 #include "app/result_grids.h"
 #include "app/shell.h"
+#include "base/number_format.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
-#include "dxf/number_format.h"
-#include "shadows/point_entry.h"
 #include "sky/sky_drawing.h"
 #include "sky/sky_factor.h"
 #include "sky/sky_projection.h"

@@ -12,13 +12,13 @@
 #include "app/number_box.h"
 #include "app/shell.h"
 #include "app/site_selection.h"
+#include "base/number_format.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "compliance/check_drawing.h"
 #include "compliance/relieved_boundary.h"
 #include "compliance/slopes_drawing.h"
 #include "dxf/dxf_document.h"
-#include "dxf/number_format.h"
 
 namespace vorn {
 

@@ -4,8 +4,8 @@
 #include "app/cad_command.h"
 #include "app/main_form.h"
 #include "app/shell.h"
+#include "base/number_format.h"
 #include "cad/cad_operations.h"
-#include "dxf/number_format.h"
 
 namespace vorn {
 

@@ -15,11 +15,11 @@
 #include "app/shadow_check_boxes.h"
 #include "app/shell.h"
 #include "app/site_selection.h"
+#include "base/number_format.h"
 #include "cad/cad_operations.h"
 #include "cad/diagram_insertion.h"
 #include "compliance/relieved_boundary.h"
 #include "dxf/dxf_document.h"
-#include "dxf/number_format.h"
 #include "geometry/sun_position.h"
 
 namespace vorn {

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "base/number_format.h"
 #include "dxf/ascii_case.h"
-#include "dxf/number_format.h"
 
 namespace vorn::cad {
 namespace {

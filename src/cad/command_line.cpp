@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/number_format.h"
 #include "dxf/ascii_case.h"
-#include "dxf/number_format.h"
 
 namespace vorn::cad {
 namespace {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/json_text.h"
+#include "base/number_format.h"
 #include "compliance/relieved_boundary.h"
-#include "dxf/number_format.h"
 
 namespace vorn {
 
@@ -58,7 +59,9 @@ void AppendHatch(DxfDocument& doc, const std::string& layer,
                  const std::vector<std::vector<TAcadPoint>>& outlines, double spacing, int colour) {
   const double s = std::sqrt(0.5);
   // u along the hatch lines, v across them.
-  const auto toUv = [&](const TAcadPoint& p) { return std::pair{s * (p.x + p.y), s * (p.y - p.x)}; };
+  const auto toUv = [&](const TAcadPoint& p) {
+    return std::pair{s * (p.x + p.y), s * (p.y - p.x)};
+  };
   const auto toXy = [&](double u, double v) { return TAcadPoint{s * (u - v), s * (u + v), 0.0}; };
   double vmin = 0.0, vmax = 0.0;
   bool any = false;
@@ -93,8 +96,7 @@ void AppendHatch(DxfDocument& doc, const std::string& layer,
 std::vector<std::string> CheckSummaryLines(const ShadowCheckResult& result,
                                            const ShadowLimits& limits, const std::string& zone) {
   std::vector<std::string> lines = {
-      "日影規制の検討",
-      "区域 : " + (zone.empty() ? std::string("規制時間の直接指定") : zone),
+      "日影規制の検討", "区域 : " + (zone.empty() ? std::string("規制時間の直接指定") : zone),
       "測定面 : 平均地盤面 + " + FormatGeneral(limits.planeMetres) + "m",
       "時間帯 : 冬至日 真太陽時 " + FormatGeneral(limits.firstHour) + "時～" +
           FormatGeneral(limits.lastHour) + "時",
@@ -102,8 +104,8 @@ std::vector<std::string> CheckSummaryLines(const ShadowCheckResult& result,
           FormatGeneral(limits.secondLimitHours) + "時間"};
   if (result.method == OverreachMethod::kExact) lines.push_back(kTracedSummaryLine);
   for (const LineCheck& line : result.lines) {
-    lines.push_back(Metres(line.distance) + "mライン 最長 " + Hours(line.longest.hours) +
-                    "時間 " + Place(line.longest.at) + " " + (line.ok ? kVerdictOk : kVerdictNg));
+    lines.push_back(Metres(line.distance) + "mライン 最長 " + Hours(line.longest.hours) + "時間 " +
+                    Place(line.longest.at) + " " + (line.ok ? kVerdictOk : kVerdictNg));
   }
   lines.push_back(std::string("判定 : ") + (result.ok ? kVerdictOk : kVerdictNg));
   return lines;
@@ -135,38 +137,43 @@ void AppendShadowCheck(DxfDocument& doc, const ShadowCheckResult& result,
   }
   const double h = style.textHeight;
   for (std::size_t k = 0; k < summary.size(); ++k) {
-    AppendText(doc, style.layer, {xmax + 2.0 * h, ymax - 1.6 * h * static_cast<double>(k), 0.0},
-               h, summary[k]);
+    AppendText(doc, style.layer, {xmax + 2.0 * h, ymax - 1.6 * h * static_cast<double>(k), 0.0}, h,
+               summary[k]);
   }
 }
 
 std::string ShadowCheckJson(const ShadowCheckReport& report) {
   const ShadowCheckResult& result = report.result;
   const ShadowLimits& limits = report.limits;
-  const auto number = [](double v, int decimals) { return FormatFixed(v, decimals); };
-  std::string json = "{\"verdict\": \"" + std::string(result.ok ? "OK" : "NG") + "\", ";
-  if (result.method == OverreachMethod::kExact) json += "\"method\": \"exact\", ";
-  json += "\"plane_m\": " + number(limits.planeMetres, 3) + ", ";
-  json += "\"period\": [" + FormatGeneral(limits.firstHour) + ", " +
-          FormatGeneral(limits.lastHour) + "], ";
-  json += "\"limits_h\": [" + number(limits.firstLimitHours, 3) + ", " +
-          number(limits.secondLimitHours, 3) + "], ";
-  json += "\"lines\": [";
-  for (std::size_t j = 0; j < result.lines.size(); ++j) {
-    const LineCheck& line = result.lines[j];
-    if (j > 0) json += ", ";
-    json += "{\"distance_m\": " + Metres(line.distance) + ", ";
-    json += "\"limit_h\": " + number(line.limitHours, 3) + ", ";
-    json += "\"longest_h\": " + number(line.longest.hours, 4) + ", ";
-    json += "\"at\": [" + number(line.longest.at.x, 1) + ", " + number(line.longest.at.y, 1) +
-            "], ";
-    json += "\"verdict\": \"" + std::string(line.ok ? "OK" : "NG") + "\", ";
-    json += "\"overreach_m2\": " +
-            number(line.overreachArea / (kUnitsPerMetre * kUnitsPerMetre), 3) + ", ";
-    json += "\"overreach_depth_m\": " + number(line.overreachDepth / kUnitsPerMetre, 3) + "}";
+  JsonValue json;
+  json["verdict"] = result.ok ? "OK" : "NG";
+  if (result.method == OverreachMethod::kExact) json["method"] = "exact";
+  json["plane_m"] = limits.planeMetres;
+  json["period"] = {limits.firstHour, limits.lastHour};
+  json["limits_h"] = {limits.firstLimitHours, limits.secondLimitHours};
+  json["lines"] = JsonValue::array();
+  for (const LineCheck& line : result.lines) {
+    JsonValue entry;
+    entry["distance_m"] = line.distance / kUnitsPerMetre;
+    entry["limit_h"] = line.limitHours;
+    entry["longest_h"] = line.longest.hours;
+    entry["at"] = {line.longest.at.x, line.longest.at.y};
+    entry["verdict"] = line.ok ? "OK" : "NG";
+    entry["overreach_m2"] = line.overreachArea / (kUnitsPerMetre * kUnitsPerMetre);
+    entry["overreach_depth_m"] = line.overreachDepth / kUnitsPerMetre;
+    json["lines"].push_back(std::move(entry));
   }
-  json += "]}\n";
-  return json;
+  // The period and the lines' distances as typed; hours to the thousandth, the longest to the
+  // ten-thousandth, places to the tenth of a unit.
+  const JsonLayout layout{{{"plane_m", 3},
+                           {"limits_h", 3},
+                           {"limit_h", 3},
+                           {"longest_h", 4},
+                           {"at", 1},
+                           {"overreach_m2", 3},
+                           {"overreach_depth_m", 3}},
+                          {}};
+  return JsonText(json, layout) + "\n";
 }
 
 }  // namespace vorn

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/number_format.h"
 #include "compliance/relieved_boundary.h"
-#include "dxf/number_format.h"
 
 namespace vorn {
 

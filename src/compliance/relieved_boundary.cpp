@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/point_ops.h"
+
 namespace vorn {
 
 namespace {
@@ -25,18 +27,6 @@ double SignedArea2(const std::vector<TAcadPoint>& polygon) {
     area2 += a.x * b.y - b.x * a.y;
   }
   return area2;
-}
-
-bool Inside(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p) {
-  bool inside = false;
-  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-    const TAcadPoint& a = polygon[i];
-    const TAcadPoint& b = polygon[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-      inside = !inside;
-    }
-  }
-  return inside;
 }
 
 // A side's line moved out: a point on it and its unit direction.
@@ -93,7 +83,8 @@ std::vector<TAcadPoint> RelievedBoundary(const std::vector<TAcadPoint>& polygon,
     s = std::max(s, ReliefDistance(f.width));
   }
   std::vector<MovedLine> lines;
-  for (std::size_t i = 0; i < n; ++i) lines.push_back(MoveSide(site[i], site[(i + 1) % n], shift[i]));
+  for (std::size_t i = 0; i < n; ++i)
+    lines.push_back(MoveSide(site[i], site[(i + 1) % n], shift[i]));
 
   std::vector<TAcadPoint> moved;
   const auto add = [&](const TAcadPoint& p) {
@@ -116,15 +107,15 @@ std::vector<TAcadPoint> RelievedBoundary(const std::vector<TAcadPoint>& polygon,
     const double t = (wx * out.dy - wy * out.dx) / cross;
     add({in.at.x + t * in.dx, in.at.y + t * in.dy, 0.0});
   }
-  if (moved.size() > 1 && std::hypot(moved.front().x - moved.back().x,
-                                     moved.front().y - moved.back().y) <= 1e-9) {
+  if (moved.size() > 1 &&
+      std::hypot(moved.front().x - moved.back().x, moved.front().y - moved.back().y) <= 1e-9) {
     moved.pop_back();
   }
   return moved;
 }
 
 double DistanceToPolygon(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p) {
-  if (polygon.size() < 3 || Inside(polygon, p)) return 0.0;
+  if (polygon.size() < 3 || InsidePolygon(polygon, p)) return 0.0;
   double best = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < polygon.size(); ++i) {
     best = std::min(best, SegmentDistance(p, polygon[i], polygon[(i + 1) % polygon.size()]));

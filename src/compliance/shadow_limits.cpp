@@ -1,6 +1,6 @@
 #include "compliance/shadow_limits.h"
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 
 namespace vorn {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "compliance/relieved_boundary.h"
+#include "geometry/point_ops.h"
 
 namespace vorn {
 
@@ -121,18 +122,6 @@ double SmallestDistanceAbove(const std::vector<SlopeEdge>& building, double heig
     }
   }
   return std::isfinite(best) ? best : 0.0;
-}
-
-bool InsidePolygon(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p) {
-  bool inside = false;
-  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-    const TAcadPoint& a = polygon[i];
-    const TAcadPoint& b = polygon[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-      inside = !inside;
-    }
-  }
-  return inside;
 }
 
 // 令132条2項: within twice the width, or 10 m less half the width for a road under 4 m.

@@ -6,8 +6,9 @@
 #include <set>
 #include <utility>
 
+#include "base/json_text.h"
+#include "base/number_format.h"
 #include "compliance/check_drawing.h"
-#include "dxf/number_format.h"
 
 namespace vorn {
 
@@ -23,18 +24,7 @@ std::string Place(const TAcadPoint& metres, double unitsPerMetre) {
          FormatFixed(metres.y * unitsPerMetre, 1) + ")";
 }
 
-std::string JsonNumber(const std::optional<double>& v) {
-  return v ? FormatFixed(*v, 3) : std::string("null");
-}
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
+JsonValue JsonNumber(const std::optional<double>& v) { return v ? JsonValue(*v) : JsonValue(); }
 
 std::string CheckTitle(const SlopeCheck& check) {
   std::string title = SlopeKindCaption(check.slope);
@@ -281,26 +271,26 @@ void AppendBuildingsAndPoints(DxfDocument& doc, const SlopeCheckReport& report,
   }
 }
 
-std::string PointsJson(const SlopeCheckReport& report, const SlopeSkyCheck* sky) {
-  if (sky == nullptr) return "[]";
-  std::string json = "[";
-  for (std::size_t i = 0; i < sky->verdict.rows.size(); ++i) {
-    const SkyVerdictRow& r = sky->verdict.rows[i];
-    if (i > 0) json += ", ";
-    json += "{\"name\": " + JsonString(r.point.name) +
-            ", \"x\": " + FormatGeneral(r.point.x * report.unitsPerMetre) +
-            ", \"y\": " + FormatGeneral(r.point.y * report.unitsPerMetre) +
-            ", \"z_m\": " + FormatGeneral(r.point.planeMetres) +
-            ", \"planned\": " + JsonNumber(r.point.planned) +
-            ", \"conforming\": " + JsonNumber(r.point.conforming) +
-            ", \"verdict\": " + JsonString(r.ok ? kVerdictOk : kVerdictNg) + "}";
+JsonValue PointsJson(const SlopeCheckReport& report, const SlopeSkyCheck* sky) {
+  JsonValue points = JsonValue::array();
+  if (sky == nullptr) return points;
+  for (const SkyVerdictRow& r : sky->verdict.rows) {
+    JsonValue point;
+    point["name"] = r.point.name;
+    point["x"] = r.point.x * report.unitsPerMetre;
+    point["y"] = r.point.y * report.unitsPerMetre;
+    point["z_m"] = r.point.planeMetres;
+    point["planned"] = JsonNumber(r.point.planned);
+    point["conforming"] = JsonNumber(r.point.conforming);
+    point["verdict"] = r.ok ? kVerdictOk : kVerdictNg;
+    points.push_back(std::move(point));
   }
-  return json + "]";
+  return points;
 }
 
-std::string ClosestJson(const SlopeSkyCheck* sky) {
-  if (sky == nullptr || sky->verdict.closest < 0) return "null";
-  return JsonString(sky->verdict.rows[static_cast<std::size_t>(sky->verdict.closest)].point.name);
+JsonValue ClosestJson(const SlopeSkyCheck* sky) {
+  if (sky == nullptr || sky->verdict.closest < 0) return JsonValue();
+  return sky->verdict.rows[static_cast<std::size_t>(sky->verdict.closest)].point.name;
 }
 
 }  // namespace
@@ -382,33 +372,47 @@ void AppendSlopeCheck(DxfDocument& doc, const SlopeCheckReport& report,
 
 std::string SlopeCheckJson(const SlopeCheckReport& report) {
   const SlopeEnvelope& e = report.envelope;
-  std::string json = "{\"zone\": " + JsonString(e.Conditions().zone->name) + ", ";
-  json += "\"far_percent\": " + FormatGeneral(e.Conditions().farPercent) + ", ";
-  json += "\"far_applied_percent\": " + FormatGeneral(e.FarApplied()) + ", ";
-  json += "\"verdict\": " + JsonString(SlopeVerdict(report)) + ", ";
-  json += "\"probes\": [";
-  for (std::size_t i = 0; i < report.probes.size(); ++i) {
-    const SlopeProbe& p = report.probes[i];
-    if (i > 0) json += ", ";
-    json += "{\"x\": " + FormatGeneral(p.at.x) + ", \"y\": " + FormatGeneral(p.at.y) +
-            ", \"road_m\": " + JsonNumber(p.road) + ", \"adjacent_m\": " + JsonNumber(p.adjacent) +
-            ", \"north_m\": " + JsonNumber(p.north) +
-            ", \"absolute_m\": " + JsonNumber(p.absolute) +
-            ", \"limit_m\": " + JsonNumber(p.lowest) + "}";
+  JsonValue json;
+  json["zone"] = e.Conditions().zone->name;
+  json["far_percent"] = e.Conditions().farPercent;
+  json["far_applied_percent"] = e.FarApplied();
+  json["verdict"] = SlopeVerdict(report);
+  json["probes"] = JsonValue::array();
+  for (const SlopeProbe& p : report.probes) {
+    JsonValue probe;
+    probe["x"] = p.at.x;
+    probe["y"] = p.at.y;
+    probe["road_m"] = JsonNumber(p.road);
+    probe["adjacent_m"] = JsonNumber(p.adjacent);
+    probe["north_m"] = JsonNumber(p.north);
+    probe["absolute_m"] = JsonNumber(p.absolute);
+    probe["limit_m"] = JsonNumber(p.lowest);
+    json["probes"].push_back(std::move(probe));
   }
-  json += "], \"checks\": [";
-  for (std::size_t i = 0; i < report.result.checks.size(); ++i) {
-    const SlopeCheck& c = report.result.checks[i];
-    if (i > 0) json += ", ";
-    json += "{\"slope\": " + JsonString(SlopeKindName(c.slope)) +
-            ", \"region\": " + JsonString(c.region) + ", \"fits\": " + (c.fits ? "true" : "false") +
-            ", \"overreach_m\": " + FormatFixed(c.overreach, 3) +
-            ", \"verdict\": " + JsonString(SlopeMet(report, c) ? kVerdictOk : kVerdictNg) +
-            ", \"closest\": " + ClosestJson(SkyCheckOf(report, c)) +
-            ", \"points\": " + PointsJson(report, SkyCheckOf(report, c)) + "}";
+  json["checks"] = JsonValue::array();
+  for (const SlopeCheck& c : report.result.checks) {
+    JsonValue check;
+    check["slope"] = SlopeKindName(c.slope);
+    check["region"] = c.region;
+    check["fits"] = c.fits;
+    check["overreach_m"] = c.overreach;
+    check["verdict"] = SlopeMet(report, c) ? kVerdictOk : kVerdictNg;
+    check["closest"] = ClosestJson(SkyCheckOf(report, c));
+    check["points"] = PointsJson(report, SkyCheckOf(report, c));
+    json["checks"].push_back(std::move(check));
   }
-  json += "]}\n";
-  return json;
+  // Heights and the overreach to the millimetre, sky factors to the thousandth; places and
+  // percentages as they are.
+  const JsonLayout layout{{{"road_m", 3},
+                           {"adjacent_m", 3},
+                           {"north_m", 3},
+                           {"absolute_m", 3},
+                           {"limit_m", 3},
+                           {"overreach_m", 3},
+                           {"planned", 3},
+                           {"conforming", 3}},
+                          {}};
+  return JsonText(json, layout) + "\n";
 }
 
 }  // namespace vorn

@@ -98,18 +98,6 @@ Span CapsuleSpan(const ShadowEnvelope::Side& side, double d, const TAcadPoint& p
   return all;
 }
 
-bool InsidePolygon(const std::vector<TAcadPoint>& polygon, double x, double y) {
-  bool inside = false;
-  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-    const TAcadPoint& a = polygon[i];
-    const TAcadPoint& b = polygon[j];
-    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) {
-      inside = !inside;
-    }
-  }
-  return inside;
-}
-
 ShadowEnvelope::Ray Lerp(const ShadowEnvelope::Ray& a, const ShadowEnvelope::Ray& b, double u,
                          double t) {
   ShadowEnvelope::Ray r;
@@ -279,7 +267,7 @@ double ShadowEnvelope::Exit(const TAcadPoint& p, bool inside, double ux, double 
     for (std::size_t j = k + 1; j < spans.size() && !carried; ++j) {
       carried = spans[j].enter <= e && e < spans[j].leave;
     }
-    if (carried || InsidePolygon(deemed_, p.x + e * ux, p.y + e * uy)) continue;
+    if (carried || InsidePolygon(deemed_, {p.x + e * ux, p.y + e * uy, 0.0})) continue;
     return e;
   }
   return 0.0;
@@ -493,7 +481,7 @@ double ShadowEnvelope::Height(const TAcadPoint& p) const {
 double ShadowEnvelope::Height(const TAcadPoint& p, EnvelopeHint& hint) const {
   PointPlace at;
   at.p = p;
-  at.inside = InsidePolygon(deemed_, p.x, p.y);
+  at.inside = InsidePolygon(deemed_, p);
   double outline = kInfinity;
   for (const Side& side : sides_) {
     const double u =
@@ -626,7 +614,7 @@ VolumeGrid MakeVolumeGrid(const std::vector<TAcadPoint>& site, double cell) {
       const TAcadPoint c = grid.Centre(i, j);
       double& area = grid.area[grid.Index(i, j)];
       if (BoundaryDistance(site, c) > half * std::sqrt(2.0)) {
-        area = InsidePolygon(site, c.x, c.y) ? cell * cell : 0.0;
+        area = InsidePolygon(site, c) ? cell * cell : 0.0;
         continue;
       }
       std::vector<TAcadPoint> piece = ClipHalfPlane(site, 1.0, 0.0, c.x + half);
@@ -677,7 +665,7 @@ VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnve
       result.volume += grid.area[k] * result.combined[k];
       const TAcadPoint c = grid.Centre(i, j);
       // The highest point is to lie on the site, not in a cell the site only clips.
-      if (!InsidePolygon(site, c.x, c.y)) continue;
+      if (!InsidePolygon(site, c)) continue;
       if (!found || result.combined[k] > result.highest.z) {
         result.highest = {c.x, c.y, result.combined[k]};
         found = true;
@@ -700,7 +688,7 @@ VolumeResult ComputeVolume(const std::vector<TAcadPoint>& site, const ShadowEnve
       bool climbed = false;
       for (const auto& d : directions) {
         const TAcadPoint q{result.highest.x + step * d[0], result.highest.y + step * d[1], 0.0};
-        if (!InsidePolygon(site, q.x, q.y)) continue;
+        if (!InsidePolygon(site, q)) continue;
         const double h = LimitsAt(envelope, slopes, q).Combined();
         if (h > result.highest.z) {
           result.highest = {q.x, q.y, h};
@@ -901,7 +889,7 @@ ContourField MakeContourField(const std::vector<TAcadPoint>& site, const VolumeR
         if (!std::isnan(v)) continue;
       }
       const TAcadPoint p = field.Node(i, j);
-      if (InsidePolygon(site, p.x, p.y)) {
+      if (InsidePolygon(site, p)) {
         v = limitAt(p);
       } else if (BoundaryDistance(site, p) <= field.cell * std::sqrt(2.0)) {
         v = limitAt(NearestOnOutline(site, p));
@@ -1071,7 +1059,7 @@ std::vector<Contour> ClipToSite(const std::vector<TAcadPoint>& site, const Conto
     for (std::size_t m = 0; m + 1 < at.size(); ++m) {
       if (at[m + 1] <= at[m]) continue;
       const TAcadPoint middle = point((at[m] + at[m + 1]) / 2.0);
-      const bool inside = InsidePolygon(site, middle.x, middle.y);
+      const bool inside = InsidePolygon(site, middle);
       if (k == 0 && m == 0) firstInside = inside;
       lastInside = inside;
       if (!inside) {

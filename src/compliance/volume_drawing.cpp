@@ -4,8 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "base/json_text.h"
+#include "base/number_format.h"
 #include "compliance/relieved_boundary.h"
-#include "dxf/number_format.h"
 #include "geometry/sun_position.h"
 
 namespace vorn {
@@ -16,10 +17,8 @@ std::string Metres(double units) { return FormatFixed(units / kUnitsPerMetre, 2)
 
 std::string Window(const LitWindow& w) { return TimeToHM(w.start) + "～" + TimeToHM(w.end); }
 
-std::string JsonNumber(double v, int decimals) { return FormatFixed(v, decimals); }
-
-std::string JsonHeight(const std::optional<double>& units) {
-  return units ? JsonNumber(*units / kUnitsPerMetre, 3) : "null";
+JsonValue JsonHeight(const std::optional<double>& units) {
+  return units ? JsonValue(*units / kUnitsPerMetre) : JsonValue();
 }
 
 }  // namespace
@@ -86,34 +85,45 @@ void AppendVolume(DxfDocument& doc, const VolumeReport& report, double textHeigh
 
 std::string VolumeJson(const VolumeReport& report) {
   const ShadowLimits& limits = report.limits;
-  std::string json = "{\"plane_m\": " + JsonNumber(limits.planeMetres, 3) + ", ";
-  json += "\"period\": [" + FormatGeneral(limits.firstHour) + ", " +
-          FormatGeneral(limits.lastHour) + "], ";
-  json += "\"limits_h\": [" + JsonNumber(limits.firstLimitHours, 3) + ", " +
-          JsonNumber(limits.secondLimitHours, 3) + "], ";
-  json += "\"windows\": [";
-  for (std::size_t b = 0; b < report.windows.size(); ++b) {
-    json += (b ? ", [" : "[") + JsonNumber(report.windows[b].start, 4) + ", " +
-            JsonNumber(report.windows[b].end, 4) + "]";
+  JsonValue json;
+  json["plane_m"] = limits.planeMetres;
+  json["period"] = {limits.firstHour, limits.lastHour};
+  json["limits_h"] = {limits.firstLimitHours, limits.secondLimitHours};
+  json["windows"] = JsonValue::array();
+  for (const LitWindow& w : report.windows)
+    json["windows"].push_back(JsonValue::array({w.start, w.end}));
+  json["volume_m3"] = report.result.volume / std::pow(kUnitsPerMetre, 3);
+  json["highest_m"] = report.result.highest.z / kUnitsPerMetre;
+  json["probes"] = JsonValue::array();
+  for (const PointLimits& p : report.probes) {
+    JsonValue probe;
+    probe["x"] = p.at.x;
+    probe["y"] = p.at.y;
+    probe["shadow_m"] = JsonHeight(p.shadow);
+    probe["road_m"] = JsonHeight(p.slopes.road);
+    probe["adjacent_m"] = JsonHeight(p.slopes.adjacent);
+    probe["north_m"] = JsonHeight(p.slopes.north);
+    probe["absolute_m"] = JsonHeight(p.slopes.absolute);
+    probe["limit_m"] = JsonHeight(p.Combined());
+    json["probes"].push_back(std::move(probe));
   }
-  json += "], ";
-  json +=
-      "\"volume_m3\": " + JsonNumber(report.result.volume / std::pow(kUnitsPerMetre, 3), 3) + ", ";
-  json += "\"highest_m\": " + JsonNumber(report.result.highest.z / kUnitsPerMetre, 3) + ", ";
-  json += "\"probes\": [";
-  for (std::size_t k = 0; k < report.probes.size(); ++k) {
-    const PointLimits& p = report.probes[k];
-    json += k ? ", {" : "{";
-    json += "\"x\": " + JsonNumber(p.at.x, 1) + ", \"y\": " + JsonNumber(p.at.y, 1) + ", ";
-    json += "\"shadow_m\": " + JsonHeight(p.shadow) + ", ";
-    json += "\"road_m\": " + JsonHeight(p.slopes.road) + ", ";
-    json += "\"adjacent_m\": " + JsonHeight(p.slopes.adjacent) + ", ";
-    json += "\"north_m\": " + JsonHeight(p.slopes.north) + ", ";
-    json += "\"absolute_m\": " + JsonHeight(p.slopes.absolute) + ", ";
-    json += "\"limit_m\": " + JsonHeight(p.Combined()) + "}";
-  }
-  json += "]}\n";
-  return json;
+  // The period as typed; hours to the thousandth, the lit windows to the ten-thousandth, places
+  // to the tenth of a unit, heights and the volume to the thousandth.
+  const JsonLayout layout{{{"plane_m", 3},
+                           {"limits_h", 3},
+                           {"windows", 4},
+                           {"volume_m3", 3},
+                           {"highest_m", 3},
+                           {"x", 1},
+                           {"y", 1},
+                           {"shadow_m", 3},
+                           {"road_m", 3},
+                           {"adjacent_m", 3},
+                           {"north_m", 3},
+                           {"absolute_m", 3},
+                           {"limit_m", 3}},
+                          {}};
+  return JsonText(json, layout) + "\n";
 }
 
 }  // namespace vorn

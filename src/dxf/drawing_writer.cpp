@@ -15,12 +15,12 @@
 #include <set>
 #include <system_error>
 
+#include "base/file_replace.h"
+#include "base/number_format.h"
 #include "dxf/code_page.h"
 #include "dxf/dxf_document.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/entity_writer.h"
-#include "dxf/file_replace.h"
-#include "dxf/number_format.h"
 #include "dxf/writer_support.h"
 
 namespace vorn::dxf {

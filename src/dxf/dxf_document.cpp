@@ -4,9 +4,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/file_replace.h"
+#include "base/number_format.h"
 #include "dxf/code_page.h"
-#include "dxf/file_replace.h"
-#include "dxf/number_format.h"
 #include "dxf/writer_support.h"
 
 namespace vorn {

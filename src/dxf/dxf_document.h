@@ -9,14 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_replace.h"
 #include "geometry/records.h"
 
 namespace vorn {
 
-class DxfSaveError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// Saving a drawing fails the way replacing any file's contents does, so one catch serves both.
+using DxfSaveError = FileSaveError;
 
 class DxfDocument {
  public:

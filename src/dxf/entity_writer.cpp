@@ -2,8 +2,8 @@
 
 #include <variant>
 
+#include "base/number_format.h"
 #include "dxf/ascii_case.h"
-#include "dxf/number_format.h"
 #include "dxf/writer_support.h"
 
 namespace vorn::dxf {

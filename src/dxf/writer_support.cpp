@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <numbers>
 
+#include "base/number_format.h"
 #include "dxf/ascii_case.h"
 #include "dxf/code_page.h"
 #include "dxf/dxf_document.h"
-#include "dxf/number_format.h"
 
 namespace vorn::dxf {
 namespace {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "geometry/outline_kernel_internal.h"
+#include "geometry/outline_steps.h"
 #include "geometry/point_ops.h"
 
 namespace vorn {
@@ -25,7 +26,7 @@ using kernel_detail::WayOn;
 
 namespace reference {
 
-void MergeCollinear(Workspace& ws, RunMonitor& monitor) {
+void MergeCollinear(OutlineScratch& ws, RunMonitor& monitor) {
   LineList& lines = ws.AryLine;
   const std::size_t n = lines.size();
   if (n == 0) return;
@@ -51,7 +52,7 @@ void MergeCollinear(Workspace& ws, RunMonitor& monitor) {
   lines.assign(ws.AryMerge.begin(), ws.AryMerge.end());
 }
 
-void GetBuildingSpan(Workspace& ws) {
+void GetBuildingSpan(OutlineScratch& ws) {
   const LineList& lines = ws.AryLine;
   double span = 0.0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -80,7 +81,7 @@ void SortPointsByDist(std::vector<TTempPoint>& points, const TAcadPoint& from) {
   }
 }
 
-void SplitSegments(Workspace& ws, RunMonitor& monitor) {
+void SplitSegments(OutlineScratch& ws, RunMonitor& monitor) {
   const LineList& lines = ws.AryLine;
   const std::size_t n = lines.size();
   const LineList extended = ExtendedCopies(lines);
@@ -106,7 +107,7 @@ void SplitSegments(Workspace& ws, RunMonitor& monitor) {
   }
 }
 
-void RemoveDuplicates(Workspace& ws, RunMonitor& monitor) {
+void RemoveDuplicates(OutlineScratch& ws, RunMonitor& monitor) {
   LineList& segs = ws.ArySeg;
   const std::size_t n = segs.size();
   if (n == 0) return;
@@ -126,7 +127,7 @@ void RemoveDuplicates(Workspace& ws, RunMonitor& monitor) {
 
 }  // namespace reference
 
-void GetMinCorner(Workspace& ws) {
+void GetMinCorner(OutlineScratch& ws) {
   const LineList& segs = ws.ArySeg;
   if (segs.empty()) return;
   TAcadPoint corner{segs[0].st.x, segs[0].st.y, segs[0].st.z};
@@ -139,7 +140,7 @@ void GetMinCorner(Workspace& ws) {
   ws.MinCorner = corner;
 }
 
-TAcadPoint FindTraceStart(const Workspace& ws) {
+TAcadPoint FindTraceStart(const OutlineScratch& ws) {
   TAcadPoint best = ws.MinCorner;
   bool found = false;
   double bestDist = 0.0;
@@ -166,7 +167,7 @@ double TurnAngle(const TAcadPoint& prev, const TAcadPoint& vertex, const TAcadPo
 
 namespace reference {
 
-bool TraceOutline(Workspace& ws, RunMonitor& monitor) {
+bool TraceOutline(OutlineScratch& ws, RunMonitor& monitor) {
   const LineList& segs = ws.ArySeg;
   const auto wayOn = [&segs](const TAcadPoint& prev, const TAcadPoint& cur) {
     WayOn way(prev, cur);
@@ -222,7 +223,7 @@ bool PointInOutline(const TAcadPoint& p, double reach, const LineList& segments)
   return crossings.size() % 2 == 1;
 }
 
-void RemoveEnclosed(Workspace& ws) {
+void RemoveEnclosed(OutlineScratch& ws) {
   for (TLineEnt& s : ws.ArySeg) {
     s.id = 0;
     if (reference::PointInOutline(s.st, ws.BuildingSpan, ws.AryLine) ||
@@ -237,7 +238,7 @@ void RemoveEnclosed(Workspace& ws) {
 
 namespace reference {
 
-void PruneDangling(Workspace& ws) {
+void PruneDangling(OutlineScratch& ws) {
   LineList& segs = ws.ArySeg;
   for (TLineEnt& s : segs) s.id = -2;
   for (std::size_t i = 0; i < segs.size(); ++i) {
@@ -256,7 +257,7 @@ void PruneDangling(Workspace& ws) {
   KeepMarked(segs, ws.AryKeep);
 }
 
-void RemoveReversePairs(Workspace& ws) {
+void RemoveReversePairs(OutlineScratch& ws) {
   LineList& lines = ws.AryLine;
   if (lines.size() < 2) return;
   for (TLineEnt& s : lines) s.id = 0;
@@ -305,27 +306,35 @@ namespace {
 
 // The steps the sequences below are made of: the fast forms or the straightforward ones.
 struct FastSteps {
-  static void MergeCollinear(Workspace& ws, RunMonitor& m) { vorn::MergeCollinear(ws, m); }
-  static void GetBuildingSpan(Workspace& ws) { vorn::GetBuildingSpan(ws); }
-  static void SplitSegments(Workspace& ws, RunMonitor& m) { vorn::SplitSegments(ws, m); }
-  static void RemoveDuplicates(Workspace& ws, RunMonitor& m) { vorn::RemoveDuplicates(ws, m); }
-  static bool TraceOutline(Workspace& ws, RunMonitor& m) { return vorn::TraceOutline(ws, m); }
-  static void RemoveEnclosed(Workspace& ws) { vorn::RemoveEnclosed(ws); }
-  static void PruneDangling(Workspace& ws) { vorn::PruneDangling(ws); }
+  static void RemoveReversePairs(OutlineScratch& ws) { vorn::RemoveReversePairs(ws); }
+  static void MergeCollinear(OutlineScratch& ws, RunMonitor& m) { vorn::MergeCollinear(ws, m); }
+  static void GetBuildingSpan(OutlineScratch& ws) { vorn::GetBuildingSpan(ws); }
+  static void SplitSegments(OutlineScratch& ws, RunMonitor& m) { vorn::SplitSegments(ws, m); }
+  static void RemoveDuplicates(OutlineScratch& ws, RunMonitor& m) { vorn::RemoveDuplicates(ws, m); }
+  static bool TraceOutline(OutlineScratch& ws, RunMonitor& m) { return vorn::TraceOutline(ws, m); }
+  static void RemoveEnclosed(OutlineScratch& ws) { vorn::RemoveEnclosed(ws); }
+  static void PruneDangling(OutlineScratch& ws) { vorn::PruneDangling(ws); }
 };
 
 struct ReferenceSteps {
-  static void MergeCollinear(Workspace& ws, RunMonitor& m) { reference::MergeCollinear(ws, m); }
-  static void GetBuildingSpan(Workspace& ws) { reference::GetBuildingSpan(ws); }
-  static void SplitSegments(Workspace& ws, RunMonitor& m) { reference::SplitSegments(ws, m); }
-  static void RemoveDuplicates(Workspace& ws, RunMonitor& m) { reference::RemoveDuplicates(ws, m); }
-  static bool TraceOutline(Workspace& ws, RunMonitor& m) { return reference::TraceOutline(ws, m); }
-  static void RemoveEnclosed(Workspace& ws) { reference::RemoveEnclosed(ws); }
-  static void PruneDangling(Workspace& ws) { reference::PruneDangling(ws); }
+  static void RemoveReversePairs(OutlineScratch& ws) { reference::RemoveReversePairs(ws); }
+  static void MergeCollinear(OutlineScratch& ws, RunMonitor& m) {
+    reference::MergeCollinear(ws, m);
+  }
+  static void GetBuildingSpan(OutlineScratch& ws) { reference::GetBuildingSpan(ws); }
+  static void SplitSegments(OutlineScratch& ws, RunMonitor& m) { reference::SplitSegments(ws, m); }
+  static void RemoveDuplicates(OutlineScratch& ws, RunMonitor& m) {
+    reference::RemoveDuplicates(ws, m);
+  }
+  static bool TraceOutline(OutlineScratch& ws, RunMonitor& m) {
+    return reference::TraceOutline(ws, m);
+  }
+  static void RemoveEnclosed(OutlineScratch& ws) { reference::RemoveEnclosed(ws); }
+  static void PruneDangling(OutlineScratch& ws) { reference::PruneDangling(ws); }
 };
 
 template <typename Steps>
-bool PrepareSegmentsWith(Workspace& ws, RunMonitor& monitor) {
+bool PrepareSegmentsWith(OutlineScratch& ws, RunMonitor& monitor) {
   if (!AllFinite(ws.AryLine)) {
     ws.AryLine.clear();
     ws.ArySeg.clear();
@@ -341,7 +350,7 @@ bool PrepareSegmentsWith(Workspace& ws, RunMonitor& monitor) {
 }
 
 template <typename Steps>
-bool TraceNextOutlineWith(Workspace& ws, RunMonitor& monitor) {
+bool TraceNextOutlineWith(OutlineScratch& ws, RunMonitor& monitor) {
   GetMinCorner(ws);
   ws.TraceFrom = ws.MinCorner;
   ws.TraceStart = FindTraceStart(ws);
@@ -350,7 +359,7 @@ bool TraceNextOutlineWith(Workspace& ws, RunMonitor& monitor) {
 }
 
 template <typename Steps>
-void DropTracedRegionWith(Workspace& ws) {
+void DropTracedRegionWith(OutlineScratch& ws) {
   Steps::RemoveEnclosed(ws);
   Steps::PruneDangling(ws);
   std::size_t before = 0;
@@ -362,7 +371,7 @@ void DropTracedRegionWith(Workspace& ws) {
 }
 
 template <typename Steps>
-RegionTrace TraceAllRegionsWith(Workspace& ws, RunMonitor& monitor,
+RegionTrace TraceAllRegionsWith(OutlineScratch& ws, RunMonitor& monitor,
                                 const std::function<void(const LineList& outline)>& onOutline) {
   RegionTrace result;
   while (true) {
@@ -391,55 +400,178 @@ RegionTrace TraceAllRegionsWith(Workspace& ws, RunMonitor& monitor,
 }
 
 template <typename Steps>
-OutlineResult MakeShadowOutlineWith(Workspace& ws, double t, double h, RunMonitor& monitor) {
-  if (ws.BuildingEdges.empty()) return OutlineResult::NoBuilding;
-  if (!AllFinite(ws.BuildingEdges) || !std::isfinite(h)) return OutlineResult::NotFinite;
-  const SunPos sun = GetSunPos(ws.sun, t, ws.sun.SunDeclination);
+OutlineResult MakeShadowOutlineWith(OutlineScratch& ws, const LineList& edges,
+                                    const SunState& sunState, double t, double h,
+                                    RunMonitor& monitor) {
+  if (edges.empty()) return OutlineResult::NoBuilding;
+  if (!AllFinite(edges) || !std::isfinite(h)) return OutlineResult::NotFinite;
+  const SunPos sun = GetSunPos(sunState, t, sunState.SunDeclination);
   if (!sun.ok) return OutlineResult::InvalidTime;
   ws.AryLine.clear();
-  ws.AryLine.reserve(ws.BuildingEdges.size() * 4 + kSegmentChunk);
-  AppendFootprints(ws.BuildingEdges, ws.AryLine);
-  const double direction = ShadowDirection(ws.sun, sun);
-  for (const TLineEnt& edge : ws.BuildingEdges) {
-    AppendEdgeShadow(edge, h, direction, sun.ratio, ws.AryLine);
-  }
+  ws.AryLine.reserve(edges.size() * 4 + kSegmentChunk);
+  AppendFootprints(edges, ws.AryLine);
+  const double direction = ShadowDirection(sunState, sun);
+  for (const TLineEnt& edge : edges) AppendEdgeShadow(edge, h, direction, sun.ratio, ws.AryLine);
   if (!PrepareSegmentsWith<Steps>(ws, monitor)) return OutlineResult::NotFinite;
   return TraceNextOutlineWith<Steps>(ws, monitor) ? OutlineResult::Traced
                                                   : OutlineResult::TraceFailed;
 }
 
+template <typename Steps>
+ShadowRegions TraceShadowRegionsWith(const LineList& lines, RunMonitor& monitor) {
+  OutlineScratch ws;
+  ws.AryLine = lines;
+  ShadowRegions regions;
+  if (!PrepareSegmentsWith<Steps>(ws, monitor)) {
+    regions.finite = false;
+    return regions;
+  }
+  regions.trace = TraceAllRegionsWith<Steps>(
+      ws, monitor, [&](const LineList& outline) { regions.outlines.push_back(outline); });
+  return regions;
+}
+
+template <typename Steps>
+LineList TraceLowerLeftRegionWith(const LineList& lines, RunMonitor& monitor) {
+  OutlineScratch ws;
+  ws.AryLine = lines;
+  if (!PrepareSegmentsWith<Steps>(ws, monitor) || !TraceNextOutlineWith<Steps>(ws, monitor)) {
+    return {};
+  }
+  return std::move(ws.AryLine);
+}
+
+template <typename Steps>
+ShadowOutline ShadowOutlineWith(const LineList& edges, const SunState& sun, double t, double h,
+                                RunMonitor& monitor) {
+  OutlineScratch ws;
+  ShadowOutline shadow;
+  shadow.result = MakeShadowOutlineWith<Steps>(ws, edges, sun, t, h, monitor);
+  shadow.outline = std::move(ws.AryLine);
+  shadow.span = ws.BuildingSpan;
+  return shadow;
+}
+
+template <typename Steps>
+LineList PlanarSegmentsWith(const LineList& lines, RunMonitor& monitor) {
+  OutlineScratch ws;
+  ws.AryLine = lines;
+  Steps::MergeCollinear(ws, monitor);
+  ws.ArySeg.clear();
+  Steps::SplitSegments(ws, monitor);
+  Steps::RemoveDuplicates(ws, monitor);
+  return std::move(ws.ArySeg);
+}
+
+template <typename Steps>
+OutlineWalk WalkAroundWith(const LineList& segments, const TAcadPoint& from,
+                           const TAcadPoint& start, RunMonitor& monitor) {
+  OutlineScratch ws;
+  ws.ArySeg = segments;
+  ws.TraceFrom = from;
+  ws.TraceStart = start;
+  OutlineWalk walk;
+  walk.closed = Steps::TraceOutline(ws, monitor);
+  walk.outline = std::move(ws.AryLine);
+  return walk;
+}
+
+template <typename Steps>
+LineList WithoutReversePairsWith(LineList outline) {
+  OutlineScratch ws;
+  ws.AryLine = std::move(outline);
+  Steps::RemoveReversePairs(ws);
+  return std::move(ws.AryLine);
+}
+
 }  // namespace
 
-bool PrepareSegments(Workspace& ws, RunMonitor& monitor) {
+bool PrepareSegments(OutlineScratch& ws, RunMonitor& monitor) {
   return PrepareSegmentsWith<FastSteps>(ws, monitor);
 }
-bool TraceNextOutline(Workspace& ws, RunMonitor& monitor) {
+bool TraceNextOutline(OutlineScratch& ws, RunMonitor& monitor) {
   return TraceNextOutlineWith<FastSteps>(ws, monitor);
 }
-void DropTracedRegion(Workspace& ws) { DropTracedRegionWith<FastSteps>(ws); }
-RegionTrace TraceAllRegions(Workspace& ws, RunMonitor& monitor,
+void DropTracedRegion(OutlineScratch& ws) { DropTracedRegionWith<FastSteps>(ws); }
+RegionTrace TraceAllRegions(OutlineScratch& ws, RunMonitor& monitor,
                             const std::function<void(const LineList& outline)>& onOutline) {
   return TraceAllRegionsWith<FastSteps>(ws, monitor, onOutline);
 }
-OutlineResult MakeShadowOutline(Workspace& ws, double t, double h, RunMonitor& monitor) {
-  return MakeShadowOutlineWith<FastSteps>(ws, t, h, monitor);
+OutlineResult MakeShadowOutline(OutlineScratch& ws, const LineList& edges, const SunState& sun,
+                                double t, double h, RunMonitor& monitor) {
+  return MakeShadowOutlineWith<FastSteps>(ws, edges, sun, t, h, monitor);
+}
+
+ShadowRegions TraceShadowRegions(const LineList& lines, RunMonitor& monitor) {
+  return TraceShadowRegionsWith<FastSteps>(lines, monitor);
+}
+LineList TraceLowerLeftRegion(const LineList& lines, RunMonitor& monitor) {
+  return TraceLowerLeftRegionWith<FastSteps>(lines, monitor);
+}
+ShadowOutline MakeShadowOutline(const LineList& edges, const SunState& sun, double t, double h,
+                                RunMonitor& monitor) {
+  return ShadowOutlineWith<FastSteps>(edges, sun, t, h, monitor);
+}
+LineList PlanarSegments(const LineList& lines, RunMonitor& monitor) {
+  return PlanarSegmentsWith<FastSteps>(lines, monitor);
+}
+TAcadPoint LowerLeftCorner(const LineList& segments) {
+  OutlineScratch ws;
+  ws.ArySeg = segments;
+  GetMinCorner(ws);
+  return ws.MinCorner;
+}
+TAcadPoint TraceStartNear(const LineList& segments, const TAcadPoint& corner) {
+  OutlineScratch ws;
+  ws.ArySeg = segments;
+  ws.MinCorner = corner;
+  return FindTraceStart(ws);
+}
+OutlineWalk WalkAround(const LineList& segments, const TAcadPoint& from, const TAcadPoint& start,
+                       RunMonitor& monitor) {
+  return WalkAroundWith<FastSteps>(segments, from, start, monitor);
+}
+LineList WithoutReversePairs(LineList outline) {
+  return WithoutReversePairsWith<FastSteps>(std::move(outline));
 }
 
 namespace reference {
 
-bool PrepareSegments(Workspace& ws, RunMonitor& monitor) {
+bool PrepareSegments(OutlineScratch& ws, RunMonitor& monitor) {
   return PrepareSegmentsWith<ReferenceSteps>(ws, monitor);
 }
-bool TraceNextOutline(Workspace& ws, RunMonitor& monitor) {
+bool TraceNextOutline(OutlineScratch& ws, RunMonitor& monitor) {
   return TraceNextOutlineWith<ReferenceSteps>(ws, monitor);
 }
-void DropTracedRegion(Workspace& ws) { DropTracedRegionWith<ReferenceSteps>(ws); }
-RegionTrace TraceAllRegions(Workspace& ws, RunMonitor& monitor,
+void DropTracedRegion(OutlineScratch& ws) { DropTracedRegionWith<ReferenceSteps>(ws); }
+RegionTrace TraceAllRegions(OutlineScratch& ws, RunMonitor& monitor,
                             const std::function<void(const LineList& outline)>& onOutline) {
   return TraceAllRegionsWith<ReferenceSteps>(ws, monitor, onOutline);
 }
-OutlineResult MakeShadowOutline(Workspace& ws, double t, double h, RunMonitor& monitor) {
-  return MakeShadowOutlineWith<ReferenceSteps>(ws, t, h, monitor);
+OutlineResult MakeShadowOutline(OutlineScratch& ws, const LineList& edges, const SunState& sun,
+                                double t, double h, RunMonitor& monitor) {
+  return MakeShadowOutlineWith<ReferenceSteps>(ws, edges, sun, t, h, monitor);
+}
+
+ShadowRegions TraceShadowRegions(const LineList& lines, RunMonitor& monitor) {
+  return TraceShadowRegionsWith<ReferenceSteps>(lines, monitor);
+}
+LineList TraceLowerLeftRegion(const LineList& lines, RunMonitor& monitor) {
+  return TraceLowerLeftRegionWith<ReferenceSteps>(lines, monitor);
+}
+ShadowOutline MakeShadowOutline(const LineList& edges, const SunState& sun, double t, double h,
+                                RunMonitor& monitor) {
+  return ShadowOutlineWith<ReferenceSteps>(edges, sun, t, h, monitor);
+}
+LineList PlanarSegments(const LineList& lines, RunMonitor& monitor) {
+  return PlanarSegmentsWith<ReferenceSteps>(lines, monitor);
+}
+OutlineWalk WalkAround(const LineList& segments, const TAcadPoint& from, const TAcadPoint& start,
+                       RunMonitor& monitor) {
+  return WalkAroundWith<ReferenceSteps>(segments, from, start, monitor);
+}
+LineList WithoutReversePairs(LineList outline) {
+  return WithoutReversePairsWith<ReferenceSteps>(std::move(outline));
 }
 
 }  // namespace reference

@@ -1,68 +1,56 @@
 // The outline of a union of shadow quadrilaterals: merge collinear overlaps, split every
 // segment at its crossings, drop repeats, then walk around the outside of the resulting planar
-// graph taking the tightest turn. All steps work on the lists of a Workspace, which each use
-// overwrites; only x and y take part.
+// graph taking the tightest turn. Lines in, outlines out; the kernel's scratch lists are its
+// own (outline_steps.h). Only x and y take part.
 //
 // The steps that compare all pairs or search the whole list find their partners through a
-// spatial index instead; they give exactly the lists, bit for bit and in the same order, that
-// the straightforward forms in namespace `reference` give, which stay as their measure.
+// spatial index instead; they give exactly the outlines, bit for bit and in the same order,
+// that the straightforward forms in namespace `reference` give, which stay as their measure.
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <vector>
 
 #include "geometry/records.h"
 #include "geometry/run_monitor.h"
 #include "geometry/sun_position.h"
-#include "geometry/workspace.h"
 
 namespace vorn {
-
-// The single steps, in the order of the standard sequence (the fast forms). Those that pass
-// over a whole list move the run's kernel progress bar, when it hands one out, as they go.
-void MergeCollinear(Workspace& ws, RunMonitor& monitor);
-void GetBuildingSpan(Workspace& ws);
-void SplitSegments(Workspace& ws, RunMonitor& monitor);
-void SortPointsByDist(std::vector<TTempPoint>& points, const TAcadPoint& from);
-void RemoveDuplicates(Workspace& ws, RunMonitor& monitor);
-void GetMinCorner(Workspace& ws);
-TAcadPoint FindTraceStart(const Workspace& ws);
-double TurnAngle(const TAcadPoint& prev, const TAcadPoint& vertex, const TAcadPoint& candidate);
-bool TraceOutline(Workspace& ws, RunMonitor& monitor);
-bool PointInOutline(const TAcadPoint& p, double reach, const LineList& segments);
-void RemoveEnclosed(Workspace& ws);
-void PruneDangling(Workspace& ws);
-void RemoveReversePairs(Workspace& ws);
-
-// AryLine's input segments to the planar set ArySeg: merge, span (x 1000), split, de-duplicate.
-// Returns false, with both lists emptied, when an input coordinate is not a finite number.
-bool PrepareSegments(Workspace& ws, RunMonitor& monitor);
-
-// Traces the outline of the region at the lowest point of the left edge of ArySeg's bounding
-// box into AryLine.
-bool TraceNextOutline(Workspace& ws, RunMonitor& monitor);
-
-// Removes the region just traced from ArySeg with everything it encloses, then the dangling
-// segments that leaves behind.
-void DropTracedRegion(Workspace& ws);
 
 struct RegionTrace {
   int outlines = 0;
   bool traceFailed = false;      // a trace failed before the regions were exhausted
-  std::size_t segmentsLeft = 0;  // ArySeg's length when the loop ended
+  std::size_t segmentsLeft = 0;  // planar segments left when the loop ended
   bool stopped = false;          // the run was stopped
 };
 
-// Traces every separate region of ArySeg (prepared by PrepareSegments), handing each outline
-// to onOutline while it is in AryLine. Whether the run goes on is asked before each trace.
-RegionTrace TraceAllRegions(Workspace& ws, RunMonitor& monitor,
-                            const std::function<void(const LineList& outline)>& onOutline);
+struct ShadowRegions {
+  bool finite = true;  // false: an input coordinate is not a finite number; nothing was traced
+  std::vector<LineList> outlines;  // each separate region, the lower-left one first
+  RegionTrace trace;
+};
+
+// Every separate region of the union of `lines` (the quadrilaterals of a shadow, the sides of
+// a site), outlined counter-clockwise. Whether the run goes on is asked before each trace.
+ShadowRegions TraceShadowRegions(const LineList& lines, RunMonitor& monitor);
+
+// The outline of the region at the lower left of the union of `lines` only: empty when the
+// lines are not finite or the walk around it did not close.
+LineList TraceLowerLeftRegion(const LineList& lines, RunMonitor& monitor);
 
 // The footprint of every building edge on the ground.
 void AppendFootprints(const LineList& edges, LineList& out);
 // The shadow edge of one building edge and the two sides joining it to the footprint.
 void AppendEdgeShadow(const TLineEnt& edge, double h, double direction, double ratio,
                       LineList& out);
+
+// The counter-clockwise turn at `vertex` from the way back to `prev` to `candidate`, in [0, 2π):
+// the walk around an outline takes the smallest.
+double TurnAngle(const TAcadPoint& prev, const TAcadPoint& vertex, const TAcadPoint& candidate);
+
+// Whether p lies inside the closed outline `segments` or on it, by the parity of a ray's
+// crossings; `reach` is at least the outline's size.
+bool PointInOutline(const TAcadPoint& p, double reach, const LineList& segments);
 
 enum class OutlineResult {
   Traced,
@@ -72,31 +60,44 @@ enum class OutlineResult {
   NotFinite,    // a building coordinate is not a finite number
 };
 
-// The shadow of BuildingEdges at time t over a plane at height h (mm): AryLine holds the
-// outline of the region at the lower-left of the shadow when the result is Traced.
-OutlineResult MakeShadowOutline(Workspace& ws, double t, double h, RunMonitor& monitor);
+struct ShadowOutline {
+  OutlineResult result = OutlineResult::NoBuilding;
+  LineList outline;   // when Traced
+  double span = 0.0;  // the lines' greatest extent x 1000: a reach beyond the whole shadow
+};
 
-// The straightforward forms: every pair compared, every vertex searched through the whole list.
-// Quadratic; what the fast forms are checked and measured against.
+// The shadow of the building `edges` at time t over a plane at height h (mm): the outline of
+// the region at the lower-left of the shadow when the result is Traced.
+ShadowOutline MakeShadowOutline(const LineList& edges, const SunState& sun, double t, double h,
+                                RunMonitor& monitor);
+
+// The pieces of a trace of one's own (the sky diagram starts its walk where the covered
+// horizon begins): the planar segments of `lines` (merged, split at crossings, repeats
+// dropped), the lower-left corner of their bounding box, the segment end on its left edge
+// nearest to a corner, the walk from `start` (coming from `from`) around the outside, and an
+// outline without the segments it walked out and back.
+LineList PlanarSegments(const LineList& lines, RunMonitor& monitor);
+TAcadPoint LowerLeftCorner(const LineList& segments);
+TAcadPoint TraceStartNear(const LineList& segments, const TAcadPoint& corner);
+struct OutlineWalk {
+  bool closed = false;
+  LineList outline;  // as far as the walk came when it did not close
+};
+OutlineWalk WalkAround(const LineList& segments, const TAcadPoint& from, const TAcadPoint& start,
+                       RunMonitor& monitor);
+LineList WithoutReversePairs(LineList outline);
+
 namespace reference {
 
-void MergeCollinear(Workspace& ws, RunMonitor& monitor);
-void GetBuildingSpan(Workspace& ws);
-void SplitSegments(Workspace& ws, RunMonitor& monitor);
-void SortPointsByDist(std::vector<TTempPoint>& points, const TAcadPoint& from);
-void RemoveDuplicates(Workspace& ws, RunMonitor& monitor);
-bool TraceOutline(Workspace& ws, RunMonitor& monitor);
+ShadowRegions TraceShadowRegions(const LineList& lines, RunMonitor& monitor);
+LineList TraceLowerLeftRegion(const LineList& lines, RunMonitor& monitor);
 bool PointInOutline(const TAcadPoint& p, double reach, const LineList& segments);
-void RemoveEnclosed(Workspace& ws);
-void PruneDangling(Workspace& ws);
-void RemoveReversePairs(Workspace& ws);
-
-bool PrepareSegments(Workspace& ws, RunMonitor& monitor);
-bool TraceNextOutline(Workspace& ws, RunMonitor& monitor);
-void DropTracedRegion(Workspace& ws);
-RegionTrace TraceAllRegions(Workspace& ws, RunMonitor& monitor,
-                            const std::function<void(const LineList& outline)>& onOutline);
-OutlineResult MakeShadowOutline(Workspace& ws, double t, double h, RunMonitor& monitor);
+ShadowOutline MakeShadowOutline(const LineList& edges, const SunState& sun, double t, double h,
+                                RunMonitor& monitor);
+LineList PlanarSegments(const LineList& lines, RunMonitor& monitor);
+OutlineWalk WalkAround(const LineList& segments, const TAcadPoint& from, const TAcadPoint& start,
+                       RunMonitor& monitor);
+LineList WithoutReversePairs(LineList outline);
 
 }  // namespace reference
 

@@ -14,6 +14,7 @@
 
 #include "geometry/outline_kernel.h"
 #include "geometry/outline_kernel_internal.h"
+#include "geometry/outline_steps.h"
 #include "geometry/point_ops.h"
 #include "geometry/spatial_index.h"
 
@@ -212,7 +213,7 @@ class EndGrid {
 
 }  // namespace
 
-void MergeCollinear(Workspace& ws, RunMonitor& monitor) {
+void MergeCollinear(OutlineScratch& ws, RunMonitor& monitor) {
   LineList& lines = ws.AryLine;
   const std::size_t n = lines.size();
   if (n == 0) return;
@@ -326,7 +327,7 @@ double FarthestBound(const SpanNode& a, const SpanNode& b) {
 
 }  // namespace
 
-void GetBuildingSpan(Workspace& ws) {
+void GetBuildingSpan(OutlineScratch& ws) {
   const LineList& lines = ws.AryLine;
   if (!AllFinite(lines) || lines.size() > kMaxItems) {
     reference::GetBuildingSpan(ws);
@@ -546,7 +547,7 @@ Adjacency CrossingCandidates(const LineList& ext) {
 
 }  // namespace
 
-void SplitSegments(Workspace& ws, RunMonitor& monitor) {
+void SplitSegments(OutlineScratch& ws, RunMonitor& monitor) {
   const LineList& lines = ws.AryLine;
   const std::size_t n = lines.size();
   const LineList extended = ExtendedCopies(lines);
@@ -616,7 +617,7 @@ bool AllFinitePoints(const LineList& segs, std::initializer_list<TAcadPoint> mor
 
 }  // namespace
 
-void RemoveDuplicates(Workspace& ws, RunMonitor& monitor) {
+void RemoveDuplicates(OutlineScratch& ws, RunMonitor& monitor) {
   LineList& segs = ws.ArySeg;
   const std::size_t n = segs.size();
   if (n == 0) return;
@@ -645,7 +646,7 @@ void RemoveDuplicates(Workspace& ws, RunMonitor& monitor) {
   kept.clear();
 }
 
-bool TraceOutline(Workspace& ws, RunMonitor& monitor) {
+bool TraceOutline(OutlineScratch& ws, RunMonitor& monitor) {
   const LineList& segs = ws.ArySeg;
   if (!AllFinitePoints(segs, {ws.TraceStart, ws.TraceFrom}) || segs.size() > kMaxItems) {
     return reference::TraceOutline(ws, monitor);
@@ -812,7 +813,7 @@ bool PointInOutline(const TAcadPoint& p, double reach, const LineList& segments)
   return tester.Inside(p);
 }
 
-void RemoveEnclosed(Workspace& ws) {
+void RemoveEnclosed(OutlineScratch& ws) {
   if (!AllFinite(ws.ArySeg) || !AllFinite(ws.AryLine) || !std::isfinite(ws.BuildingSpan)) {
     reference::RemoveEnclosed(ws);
     return;
@@ -837,7 +838,7 @@ void RemoveEnclosed(Workspace& ws) {
   KeepMarked(ws.ArySeg, ws.AryKeep);
 }
 
-void PruneDangling(Workspace& ws) {
+void PruneDangling(OutlineScratch& ws) {
   LineList& segs = ws.ArySeg;
   if (!AllFinite(segs) || segs.size() > kMaxItems) {
     reference::PruneDangling(ws);
@@ -860,7 +861,7 @@ void PruneDangling(Workspace& ws) {
   KeepMarked(segs, ws.AryKeep);
 }
 
-void RemoveReversePairs(Workspace& ws) {
+void RemoveReversePairs(OutlineScratch& ws) {
   LineList& lines = ws.AryLine;
   if (lines.size() < 2) return;
   if (!AllFinite(lines) || lines.size() > kMaxItems) {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "geometry/outline_kernel.h"
+#include "geometry/outline_steps.h"
 #include "geometry/point_ops.h"
 #include "geometry/records.h"
 #include "geometry/run_monitor.h"
-#include "geometry/workspace.h"
 
 namespace vorn::kernel_detail {
 
@@ -173,7 +173,7 @@ struct WayOn {
 // a sky diagram) is walked out and back, so the walk around a closed outline takes up to twice
 // as many steps as there are segments; only a walk longer than that cannot come back.
 template <typename FindWayOn>
-bool WalkOutline(Workspace& ws, RunMonitor& monitor, FindWayOn&& findWayOn) {
+bool WalkOutline(OutlineScratch& ws, RunMonitor& monitor, FindWayOn&& findWayOn) {
   LineList& outline = ws.AryLine;
   LineList& segs = ws.ArySeg;
   TAcadPoint cur = ws.TraceStart;

@@ -133,6 +133,18 @@ int64_t RoundOff(double v) {
                 : static_cast<int64_t>(std::trunc(v - 0.5));
 }
 
+bool InsidePolygon(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p) {
+  bool inside = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const TAcadPoint& a = polygon[i];
+    const TAcadPoint& b = polygon[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
 namespace {
 
 std::string_view TrimBlanks(std::string_view s) {

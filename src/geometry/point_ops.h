@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/records.h"
 
@@ -42,6 +43,12 @@ TAcadPoint OcsToWcs(const TAcadPoint& p, const TAcadPoint& normal);
 bool SamePoint2D(const TAcadPoint& p, const TAcadPoint& q, double tol);
 bool SamePoint3D(const TAcadPoint& p, const TAcadPoint& q, double tol);
 int64_t RoundOff(double v);
+
+// Whether p lies inside the closed polygon, by the parity of its crossings with a ray toward +x
+// (plan only). A point on a side counts on one side of it only, so that neighbouring polygons
+// never both claim it: on the bottom or left side of a square it is inside, on the top or right
+// side outside.
+bool InsidePolygon(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p);
 
 // The text between the last marker1 and the following marker2, trimmed; empty when the
 // markers are not there as required.

@@ -14,7 +14,7 @@ namespace vorn {
 // declination of a season; the typed times are clock times of a standard time zone when
 // standardTime is set, true solar time otherwise.
 struct SunDay {
-  double julianDay = 0.0;  // at 0h UT of the date
+  double julianDay = 0.0;    // at 0h UT of the date
   double longitude = 135.0;  // of the site, degrees east
   double meridian = 135.0;   // of the standard time zone, degrees east
   bool standardTime = false;
@@ -37,7 +37,6 @@ struct Workspace {
   // in BuildingEdges; empty until picked.
   LineList ConformingEdges;
   LineList AryLine;
-  LineList ArySeg;
   std::vector<TTempPoint> AryPoint;
   std::vector<TArcEnt> AryArc;
   std::vector<TTextEnt> AryText;
@@ -48,8 +47,6 @@ struct Workspace {
   std::vector<TFaceEnt> AryFace;
   std::vector<TInsertEnt> AryInsert;
   std::vector<TPointEnt> AryPointEnt;
-  LineList AryMerge;
-  LineList AryKeep;
   std::vector<TTateiti> AryTateiti;
 
   // The projected sky segments as the sky outline trace found them, at the outline's size:
@@ -66,18 +63,12 @@ struct Workspace {
   // The wall last picked for the wall shadows: plan ends, z the height of its top at each end.
   TLineEnt WallLine;
 
-  double BuildingSpan = 0.0;
-  TAcadPoint MinCorner;
-  TAcadPoint TraceFrom;
-  TAcadPoint TraceStart;
-
   // Empties the entity lists once acquisition has turned them into lines.
   void ClearAryEnt() {
     AryArc.clear();
     AryCircle.clear();
     AryEllipse.clear();
     AryLwp.clear();
-    AryMerge.clear();
     AryInsert.clear();
     AryText.clear();
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/northward.h"
 #include "geometry/outline_kernel.h"
 #include "geometry/point_ops.h"

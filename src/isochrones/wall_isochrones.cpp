@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/point_ops.h"
 #include "geometry/sun_position.h"
 

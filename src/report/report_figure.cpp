@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "base/number_format.h"
 #include "cad/host/drawing_svg.h"
-#include "dxf/number_format.h"
 
 namespace vorn::report {
 namespace {

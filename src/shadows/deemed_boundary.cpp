@@ -20,12 +20,11 @@ std::vector<DxfVertex> OffsetOutline(const LineList& outline, double d) {
 DeemedBoundary MakeKyoukaisen(Workspace& ws, RunMonitor& monitor, DxfDocument& doc) {
   DeemedBoundary boundary;
   if (ws.AryLine.size() <= 2) return boundary;
-  const bool traced =
-      PrepareSegments(ws, monitor) && TraceNextOutline(ws, monitor) && ws.AryLine.size() >= 3;
+  const LineList outline = TraceLowerLeftRegion(ws.AryLine, monitor);
   boundary.result = BoundaryResult::kTraceFailed;
-  if (traced) {
+  if (outline.size() >= 3) {
     std::vector<std::vector<DxfVertex>> lines;
-    for (int j = 1; j <= 2; ++j) lines.push_back(OffsetOutline(ws.AryLine, j * kBoundaryStep));
+    for (int j = 1; j <= 2; ++j) lines.push_back(OffsetOutline(outline, j * kBoundaryStep));
     // An outline without area has no line around it; both lines or none are drawn.
     if (!lines[0].empty() && !lines[1].empty()) {
       for (const auto& vertices : lines) AddDxfPolyline(doc, kBoundaryLayer, vertices, true);
@@ -34,7 +33,6 @@ DeemedBoundary MakeKyoukaisen(Workspace& ws, RunMonitor& monitor, DxfDocument& d
     }
   }
   ws.AryArc.clear();
-  ws.AryKeep.clear();
   ws.AryLine.clear();
   return boundary;
 }

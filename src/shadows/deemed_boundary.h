@@ -35,7 +35,7 @@ struct DeemedBoundary {
 };
 
 // Traces the outline of the segments in AryLine and appends both lines (layer "0", closed) to
-// `doc`, whose frame the caller writes. Empties AryArc, AryKeep and AryLine afterwards.
+// `doc`, whose frame the caller writes. Empties AryArc and AryLine afterwards.
 DeemedBoundary MakeKyoukaisen(Workspace& ws, RunMonitor& monitor, DxfDocument& doc);
 
 }  // namespace vorn

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/northward.h"
 #include "geometry/point_ops.h"
 
@@ -23,21 +23,19 @@ void Extend(PlanBox& box, const TAcadPoint& p) {
   box.ymax = std::max(box.ymax, p.y);
 }
 
-// The input segments of one time: footprints, then each edge's shadow and sides. False when
-// the run was stopped meanwhile (AryLine is then empty).
-bool FillShadowSegments(Workspace& ws, const SunPos& sun, double h, RunMonitor& monitor) {
-  ws.AryLine.clear();
-  AppendFootprints(ws.BuildingEdges, ws.AryLine);
+// The input segments of one time: footprints, then each edge's shadow and sides. Nothing when
+// the run was stopped meanwhile.
+std::optional<LineList> ShadowSegments(const Workspace& ws, const SunPos& sun, double h,
+                                       RunMonitor& monitor) {
+  LineList lines;
+  AppendFootprints(ws.BuildingEdges, lines);
   const double direction = ShadowDirection(ws.sun, sun);
   for (const TLineEnt& edge : ws.BuildingEdges) {
-    if (!monitor.Running()) {
-      ws.AryLine.clear();
-      return false;
-    }
+    if (!monitor.Running()) return std::nullopt;
     monitor.ProcessMessages();
-    AppendEdgeShadow(edge, h, direction, sun.ratio, ws.AryLine);
+    AppendEdgeShadow(edge, h, direction, sun.ratio, lines);
   }
-  return true;
+  return lines;
 }
 
 }  // namespace
@@ -98,26 +96,26 @@ void AppendHourlyOutline(DxfDocument& doc, const LineList& outline, double t, co
   AddDxfText(doc, text);
 }
 
-HourlyRunEnd AppendHourlyOutlines(Workspace& ws, const HourlyDiagramParameters& params,
+HourlyRunEnd AppendHourlyOutlines(const Workspace& ws, const HourlyDiagramParameters& params,
                                   RunMonitor& monitor, DxfDocument& doc) {
   const double h = params.planeHeight;
   for (double t = params.firstHour; t <= params.lastHour; t += params.stepHours) {
     try {
       monitor.AdvanceProgress();
-      if (!monitor.Running()) {
-        ws.AryLine.clear();
-        return HourlyRunEnd::kStopped;
-      }
+      if (!monitor.Running()) return HourlyRunEnd::kStopped;
       monitor.ProcessMessages();
       const SunPos sun = GetSunPos(ws.sun, t, ws.sun.SunDeclination);
-      if (!FillShadowSegments(ws, sun, h, monitor)) continue;
-      if (!PrepareSegments(ws, monitor)) {
+      const std::optional<LineList> lines = ShadowSegments(ws, sun, h, monitor);
+      if (!lines) continue;
+      const ShadowRegions regions = TraceShadowRegions(*lines, monitor);
+      if (!regions.finite) {
         monitor.ShowMessage(kShadowFailed);  // a coordinate that is not a number
         return HourlyRunEnd::kFailed;
       }
-      const RegionTrace trace = TraceAllRegions(ws, monitor, [&](const LineList& outline) {
+      for (const LineList& outline : regions.outlines) {
         AppendHourlyOutline(doc, outline, t, sun, params);
-      });
+      }
+      const RegionTrace& trace = regions.trace;
       if (trace.traceFailed && monitor.Running() && trace.segmentsLeft > 3) {
         monitor.ShowMessage(TimeToHMS(t) + " " + kShadowFailed);
       }

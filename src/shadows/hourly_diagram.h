@@ -58,7 +58,7 @@ enum class HourlyRunEnd { kCompleted, kStopped, kFailed };
 // Every time from the first to the last in steps (the sun values in ws.sun already set): the
 // shadow regions traced one by one into `doc`. A failing trace is reported per time and the run
 // goes on; any other failure is reported and ends the loop.
-HourlyRunEnd AppendHourlyOutlines(Workspace& ws, const HourlyDiagramParameters& params,
+HourlyRunEnd AppendHourlyOutlines(const Workspace& ws, const HourlyDiagramParameters& params,
                                   RunMonitor& monitor, DxfDocument& doc);
 
 struct PlanBox {

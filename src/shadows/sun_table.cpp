@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/point_ops.h"
 #include "geometry/sun_position.h"
 

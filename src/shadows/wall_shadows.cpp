@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/outline_kernel.h"
 #include "geometry/point_ops.h"
 #include "geometry/sun_position.h"
@@ -153,8 +153,11 @@ double WallNorthAngle(double northDegrees) {
   return angle;
 }
 
-bool MakeKabeLine(Workspace& ws, double northDegrees, double t, bool reachTest,
-                  RunMonitor& monitor) {
+namespace {
+
+// The shadow quadrilaterals at time t seen on the wall's elevation, in AryLine; false when
+// there are none.
+bool WallElevationQuads(Workspace& ws, double northDegrees, double t, bool reachTest) {
   ws.AryLine.clear();
   if (ws.BuildingEdges.empty()) return false;
   ws.sun.NorthAngle = WallNorthAngle(northDegrees);
@@ -163,8 +166,16 @@ bool MakeKabeLine(Workspace& ws, double northDegrees, double t, bool reachTest,
     s.st = ToWallElevation(ws.WallLine, s.st);
     s.ed = ToWallElevation(ws.WallLine, s.ed);
   }
-  if (ws.AryLine.empty() || !PrepareSegments(ws, monitor)) return false;
-  return TraceNextOutline(ws, monitor) && !ws.AryLine.empty();
+  return !ws.AryLine.empty();
+}
+
+}  // namespace
+
+bool MakeKabeLine(Workspace& ws, double northDegrees, double t, bool reachTest,
+                  RunMonitor& monitor) {
+  if (!WallElevationQuads(ws, northDegrees, t, reachTest)) return false;
+  ws.AryLine = TraceLowerLeftRegion(ws.AryLine, monitor);
+  return !ws.AryLine.empty();
 }
 
 void GetKabeHani(Workspace& ws, double firstHour, double lastHour, ElevationBox& box) {
@@ -268,20 +279,13 @@ bool DrawKabeLine(Workspace& ws, const WallDiagramParameters& params, RunMonitor
   for (double t = params.firstHour; t <= params.lastHour; t += params.stepHours) {
     monitor.AdvanceProgress();
     monitor.ProcessMessages();
-    if (!MakeKabeLine(ws, params.northDegrees, t, true, monitor)) continue;
-    while (true) {
-      const LineList outline = ws.AryLine;
-      const std::size_t before = ws.ArySeg.size();
-      DropTracedRegion(ws);
+    if (!WallElevationQuads(ws, params.northDegrees, t, true)) continue;
+    // A trace that fails leaves no outline worth drawing.
+    for (const LineList& outline : TraceShadowRegions(ws.AryLine, monitor).outlines) {
       AppendWallOutline(doc, outline, t, m, H, params);
-      // A set that did not shrink would be traced again forever; a trace that fails leaves
-      // no outline worth drawing.
-      if (ws.ArySeg.size() < 3 || ws.ArySeg.size() >= before) break;
-      if (!TraceNextOutline(ws, monitor)) break;
     }
   }
   ws.AryLine.clear();
-  ws.AryKeep.clear();
   return true;
 }
 

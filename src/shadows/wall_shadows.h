@@ -47,8 +47,8 @@ void BuildWallQuads(Workspace& ws, double t, bool reachTest);
 // NorthAngle from true north in degrees, with angles below 1e-5 taken as 0.
 double WallNorthAngle(double northDegrees);
 
-// The outline of the shadow on the wall at t, in elevation coordinates, left in AryLine (with
-// ArySeg prepared for the further regions). ws.sun must hold the latitude and declination.
+// The outline of the shadow's lower-left region on the wall at t, in elevation coordinates,
+// left in AryLine. ws.sun must hold the latitude and declination.
 bool MakeKabeLine(Workspace& ws, double northDegrees, double t, bool reachTest,
                   RunMonitor& monitor);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/outline_kernel.h"
 #include "geometry/point_ops.h"
 

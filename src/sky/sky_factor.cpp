@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/outline_kernel.h"
 #include "geometry/point_ops.h"
 

@@ -425,30 +425,24 @@ bool PassesThrough(const LineList& outline, const TAcadPoint& p) {
 
 bool TraceSkyOutline(Workspace& ws, RunMonitor& monitor) {
   ws.SkyChords = ws.AryLine;
-  MergeCollinear(ws, monitor);
-  ws.ArySeg.clear();
-  SplitSegments(ws, monitor);
-  RemoveDuplicates(ws, monitor);
-  GetMinCorner(ws);
-  ws.TraceFrom = {ws.MinCorner.x, ws.MinCorner.y - 1000.0, ws.MinCorner.z};
-  ws.TraceStart = FindTraceStart(ws);
-  ws.AryLine.clear();
-  bool traced = TraceOutline(ws, monitor);
+  const LineList segments = PlanarSegments(ws.AryLine, monitor);
+  const TAcadPoint corner = LowerLeftCorner(segments);
+  OutlineWalk walk = WalkAround(segments, {corner.x, corner.y - 1000.0, corner.z},
+                                TraceStartNear(segments, corner), monitor);
   // The walk ends when it is back at its start. A start on the horizon between two separate
   // buildings is passed twice, once each way, so the walk would end after the buildings on one
   // side and lose the others. From the end where the covered horizon begins, the walk passes
   // its start only once.
-  const std::optional<HorizonEnds> ends = CoveredHorizonEnds(ws.ArySeg);
-  if (ends && !(traced && PassesThrough(ws.AryLine, ends->first) &&
-                PassesThrough(ws.AryLine, ends->last))) {
+  const std::optional<HorizonEnds> ends = CoveredHorizonEnds(segments);
+  if (ends && !(walk.closed && PassesThrough(walk.outline, ends->first) &&
+                PassesThrough(walk.outline, ends->last))) {
     const TAcadPoint o{};
-    ws.TraceStart = ends->first;
-    ws.TraceFrom = PolarPoint(o, PointAngle(o, ends->first), PointDist(o, ends->first) + 1000.0);
-    ws.AryLine.clear();
-    traced = TraceOutline(ws, monitor);
+    const TAcadPoint from =
+        PolarPoint(o, PointAngle(o, ends->first), PointDist(o, ends->first) + 1000.0);
+    walk = WalkAround(segments, from, ends->first, monitor);
   }
-  RemoveReversePairs(ws);
-  return traced;
+  ws.AryLine = WithoutReversePairs(std::move(walk.outline));
+  return walk.closed;
 }
 
 SkyLineResult GetTenkuLine(Workspace& ws, const SkyProjectionParameters& p, RunMonitor& monitor) {

@@ -6,7 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "dxf/number_format.h"
+#include "base/json_text.h"
+#include "base/number_format.h"
 
 namespace vorn {
 
@@ -14,28 +15,7 @@ namespace {
 
 constexpr double kThousandthSlack = 1e-6;  // of a thousandth
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      static const char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonNumber(const std::optional<double>& v) {
-  return v ? FormatFixed(*v, 3) : std::string("null");
-}
+JsonValue JsonNumber(const std::optional<double>& v) { return v ? JsonValue(*v) : JsonValue(); }
 
 std::string VerdictWord(bool ok) { return ok ? "OK" : "NG"; }
 
@@ -116,22 +96,30 @@ SkyVerdict JudgeSkyFactors(const std::vector<SkyVerdictPoint>& points, double ma
 }
 
 std::string SkyVerdictJson(const SkyVerdict& v) {
-  std::string json =
-      "{\"verdict\": \"" + VerdictWord(v.ok) + "\", \"margin\": " + FormatFixed(v.margin, 3) +
-      ", \"closest\": " +
-      (v.closest < 0 ? std::string("null")
-                     : JsonString(v.rows[static_cast<std::size_t>(v.closest)].point.name)) +
-      ",\n \"points\": [";
-  for (std::size_t i = 0; i < v.rows.size(); ++i) {
-    const SkyVerdictPoint& p = v.rows[i].point;
-    json += std::string(i == 0 ? "" : ",") + "\n  {\"name\": " + JsonString(p.name) +
-            ", \"x\": " + FormatFixed(p.x, 3) + ", \"y\": " + FormatFixed(p.y, 3) +
-            ", \"plane_m\": " + FormatFixed(p.planeMetres, 3) +
-            ", \"planned\": " + JsonNumber(p.planned) +
-            ", \"conforming\": " + JsonNumber(p.conforming) + ", \"verdict\": \"" +
-            VerdictWord(v.rows[i].ok) + "\"}";
+  JsonValue json;
+  json["verdict"] = VerdictWord(v.ok);
+  json["margin"] = v.margin;
+  json["closest"] = v.closest < 0
+                        ? JsonValue()
+                        : JsonValue(v.rows[static_cast<std::size_t>(v.closest)].point.name);
+  json["points"] = JsonValue::array();
+  for (const SkyVerdictRow& row : v.rows) {
+    const SkyVerdictPoint& p = row.point;
+    JsonValue point;
+    point["name"] = p.name;
+    point["x"] = p.x;
+    point["y"] = p.y;
+    point["plane_m"] = p.planeMetres;
+    point["planned"] = JsonNumber(p.planned);
+    point["conforming"] = JsonNumber(p.conforming);
+    point["verdict"] = VerdictWord(row.ok);
+    json["points"].push_back(std::move(point));
   }
-  return json + "]}\n";
+  // Every figure in thousandths, as the grid shows them; one point to a line.
+  const JsonLayout layout{
+      {{"margin", 3}, {"x", 3}, {"y", 3}, {"plane_m", 3}, {"planned", 3}, {"conforming", 3}},
+      {"points"}};
+  return JsonText(json, layout) + "\n";
 }
 
 DxfDocument SkyVerdictTable(const SkyVerdict& v, const TAcadPoint& topLeft,

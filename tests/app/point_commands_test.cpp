@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "acquisition/annotation_block.h"
+#include "acquisition/point_entry.h"
 #include "app/form_fixture.h"
 #include "app/result_grids.h"
 #include "cad/command_line.h"
 #include "cad/command_line_fake.h"
 #include "cad/host/host_document.h"
-#include "shadows/point_entry.h"
 
 namespace vorn {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "app/form_fixture.h"
 #include "app/number_box.h"
+#include "base/number_format.h"
 #include "cad/host/drawing_host.h"
 #include "dxf/dxf_drawing.h"
-#include "dxf/number_format.h"
 #include "geometry/point_ops.h"
 #include "kernel_progress_run.h"
 #include "sky/sky_factor.h"

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
+#include "base/number_format.h"
 #include "cad_fakes.h"
 #include "dxf/dxf_document.h"
-#include "dxf/number_format.h"
 #include "host_fixture.h"
 
 namespace vorn::cad::testing {

@@ -13,8 +13,8 @@
 #include "app/file_io.h"
 #include "app/form_fixture.h"
 #include "app/ini_file.h"
+#include "base/number_format.h"
 #include "cli/batch_fixture.h"
-#include "dxf/number_format.h"
 #include "python_checks.h"
 #include "test_files.h"
 

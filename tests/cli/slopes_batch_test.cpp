@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/number_format.h"
 #include "cli/batch_fixture.h"
 #include "cli/batch_run.h"
-#include "dxf/number_format.h"
 #include "python_checks.h"
 
 namespace vorn::cli {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/number_format.h"
 #include "dxf/code_page.h"
 #include "dxf/dxf_document.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_tags.h"
-#include "dxf/number_format.h"
 #include "python_checks.h"
 #include "test_files.h"
 

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/number_format.h"
 #include "dxf/code_page.h"
 #include "dxf/dxf_document.h"
-#include "dxf/number_format.h"
 #include "python_checks.h"
 #include "test_files.h"
 

@@ -14,6 +14,7 @@
 
 #include "geometry/outline_kernel.h"
 #include "geometry/point_ops.h"
+#include "geometry/shadow_scratch.h"
 #include "geometry/shadow_sites.h"
 #include "geometry/sun_position.h"
 
@@ -50,7 +51,8 @@ std::string Difference(const LineList& fast, const LineList& slow) {
   return {};
 }
 
-void ExpectSameLists(const Workspace& fast, const Workspace& slow, const std::string& step) {
+void ExpectSameLists(const ShadowScratch& fast, const ShadowScratch& slow,
+                     const std::string& step) {
   EXPECT_EQ(Difference(fast.AryLine, slow.AryLine), "") << "AryLine after " << step;
   EXPECT_EQ(Difference(fast.ArySeg, slow.ArySeg), "") << "ArySeg after " << step;
 }
@@ -60,8 +62,8 @@ void ExpectSameLists(const Workspace& fast, const Workspace& slow, const std::st
 // pruning and the next trace; finally the reversed pairs of the last outline.
 void ExpectSameChain(const LineList& input) {
   UnwatchedRun run;
-  Workspace fast;
-  Workspace slow;
+  ShadowScratch fast;
+  ShadowScratch slow;
   fast.AryLine = input;
   slow.AryLine = input;
 
@@ -88,7 +90,7 @@ void ExpectSameChain(const LineList& input) {
   if (::testing::Test::HasFailure()) return;
 
   for (int region = 0; region < 50; ++region) {
-    for (Workspace* ws : {&fast, &slow}) {
+    for (ShadowScratch* ws : {&fast, &slow}) {
       GetMinCorner(*ws);
       ws->TraceFrom = ws->MinCorner;
       ws->TraceStart = FindTraceStart(*ws);
@@ -101,10 +103,10 @@ void ExpectSameChain(const LineList& input) {
     if (::testing::Test::HasFailure() || !tracedSlow) break;
 
     {
-      Workspace fastPairs = fast;
-      Workspace slowPairs = slow;
+      ShadowScratch fastPairs = fast;
+      ShadowScratch slowPairs = slow;
       // The outline with every other segment repeated backwards gives reversed pairs.
-      for (Workspace* ws : {&fastPairs, &slowPairs}) {
+      for (ShadowScratch* ws : {&fastPairs, &slowPairs}) {
         const LineList outline = ws->AryLine;
         for (std::size_t i = 0; i < outline.size(); i += 2) {
           TLineEnt back = outline[i];
@@ -382,8 +384,8 @@ TEST(OutlineKernelAgreement, EveryFastStepLeavesExactlyTheListsOfTheStraightforw
 TEST(OutlineKernelAgreement, WholeOutlinesAgreeAndStayTheReferenceOnes) {
   UnwatchedRun run;
   for (const Site& site : Sites()) {
-    Workspace fast;
-    Workspace slow;
+    ShadowScratch fast;
+    ShadowScratch slow;
     SetSunState(fast.sun, SeasonDeclination(0), 35.68 * kDeg, 90.0);
     slow.sun = fast.sun;
     for (const Footprint& f : site.parts) AddPrism(fast.BuildingEdges, f);
@@ -409,6 +411,46 @@ TEST(OutlineKernelAgreement, WholeOutlinesAgreeAndStayTheReferenceOnes) {
       ASSERT_EQ(fastOutlines.size(), slowOutlines.size());
       for (std::size_t i = 0; i < fastOutlines.size(); ++i) {
         EXPECT_EQ(Difference(fastOutlines[i], slowOutlines[i]), "");
+      }
+    }
+  }
+}
+
+// The value forms hand out exactly what the steps leave in their lists: every region, the
+// shadow outline with its span, in both the fast and the straightforward forms.
+TEST(OutlineKernelAgreement, ValueFormsReturnWhatTheStepsLeave) {
+  UnwatchedRun run;
+  for (const Site& site : Sites()) {
+    ShadowScratch ws;
+    SetSunState(ws.sun, SeasonDeclination(1), 35.68 * kDeg, 90.0);
+    for (const Footprint& f : site.parts) AddPrism(ws.BuildingEdges, f);
+    for (double t = 9.0; t <= 15.0; t += 3.0) {
+      SCOPED_TRACE(site.name + " " + std::to_string(t));
+      const LineList input = ShadowInput(ws.BuildingEdges, 35.68, 1, 90.0, t, 4000);
+      ws.AryLine = input;
+      ASSERT_TRUE(PrepareSegments(ws, run));
+      std::vector<LineList> stepped;
+      const RegionTrace trace =
+          TraceAllRegions(ws, run, [&](const LineList& o) { stepped.push_back(o); });
+      for (const ShadowRegions& regions :
+           {TraceShadowRegions(input, run), reference::TraceShadowRegions(input, run)}) {
+        EXPECT_TRUE(regions.finite);
+        EXPECT_EQ(regions.trace.outlines, trace.outlines);
+        EXPECT_EQ(regions.trace.segmentsLeft, trace.segmentsLeft);
+        ASSERT_EQ(regions.outlines.size(), stepped.size());
+        for (std::size_t i = 0; i < stepped.size(); ++i) {
+          EXPECT_EQ(Difference(regions.outlines[i], stepped[i]), "");
+        }
+        EXPECT_EQ(Difference(TraceLowerLeftRegion(input, run), stepped.front()), "");
+        EXPECT_EQ(Difference(reference::TraceLowerLeftRegion(input, run), stepped.front()), "");
+      }
+      ASSERT_EQ(MakeShadowOutline(ws, t, 4000, run), OutlineResult::Traced);
+      for (const ShadowOutline& shadow :
+           {vorn::MakeShadowOutline(ws.BuildingEdges, ws.sun, t, 4000, run),
+            reference::MakeShadowOutline(ws.BuildingEdges, ws.sun, t, 4000, run)}) {
+        EXPECT_EQ(shadow.result, OutlineResult::Traced);
+        EXPECT_EQ(Difference(shadow.outline, ws.AryLine), "");
+        EXPECT_EQ(shadow.span, ws.BuildingSpan);
       }
     }
   }

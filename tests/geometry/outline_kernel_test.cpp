@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/point_ops.h"
+#include "geometry/shadow_scratch.h"
 #include "kernel_progress_run.h"
 
 namespace vorn {
@@ -42,13 +43,14 @@ void ExpectVertices(const LineList& outline, const Vertices& expected) {
 }
 
 // The standard sequence on the given segments; AryLine holds the first outline.
-bool TraceFirst(Workspace& ws, const LineList& input) {
+bool TraceFirst(ShadowScratch& ws, const LineList& input) {
   UnwatchedRun run;
   ws.AryLine = input;
   return PrepareSegments(ws, run) && TraceNextOutline(ws, run);
 }
 
-std::vector<LineList> TraceAll(Workspace& ws, const LineList& input, RegionTrace* trace = nullptr) {
+std::vector<LineList> TraceAll(ShadowScratch& ws, const LineList& input,
+                               RegionTrace* trace = nullptr) {
   UnwatchedRun run;
   ws.AryLine = input;
   std::vector<LineList> outlines;
@@ -63,7 +65,7 @@ TEST(TraceOutline, SquareWithADiagonalIsTracedCounterClockwiseFromItsLowerLeftCo
   LineList input;
   AddSquare(input, 0, 0, 10);
   input.push_back(Seg(0, 0, 10, 10));
-  Workspace ws;
+  ShadowScratch ws;
   ASSERT_TRUE(TraceFirst(ws, input));
   ExpectVertices(ws.AryLine, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
 }
@@ -73,7 +75,7 @@ TEST(TraceOutline, TwoSquaresSharingAnEdgeGiveTheCombinedRectangle) {
   LineList input;
   AddSquare(input, 0, 0, 10);
   AddSquare(input, 10, 0, 10);
-  Workspace ws;
+  ShadowScratch ws;
   ws.AryLine = input;
   MergeCollinear(ws, run);
   // One copy of the shared edge is left, and the bottom and top sides are joined.
@@ -89,7 +91,7 @@ TEST(TraceOutline, SpikeIsWalkedOutAndBackAndDropped) {
   LineList input;
   AddSquare(input, 0, 0, 10);
   input.push_back(Seg(10, 5, 15, 5));
-  Workspace ws;
+  ShadowScratch ws;
   ASSERT_TRUE(TraceFirst(ws, input));
   ExpectVertices(ws.AryLine, {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}});
 }
@@ -105,10 +107,10 @@ TEST(TraceOutline, ABridgeBetweenTwoPartsIsWalkedOutAndBackInBothForms) {
   input.push_back(Seg(15, 8, 20, 5));
   const Vertices expected = {{0, 0},   {10, 0},  {10, 5}, {15, 8}, {20, 5}, {20, 0},  {30, 0},
                              {30, 10}, {20, 10}, {20, 5}, {15, 8}, {10, 5}, {10, 10}, {0, 10}};
-  Workspace fast;
+  ShadowScratch fast;
   ASSERT_TRUE(TraceFirst(fast, input));
   ExpectVertices(fast.AryLine, expected);
-  Workspace slow;
+  ShadowScratch slow;
   slow.AryLine = input;
   ASSERT_TRUE(reference::PrepareSegments(slow, run));
   ASSERT_TRUE(reference::TraceNextOutline(slow, run));
@@ -122,7 +124,7 @@ TEST(TraceOutline, FourSpikesAreAllWalkedOff) {
        {Seg(10, 3, 14, 3), Seg(10, 7, 14, 7), Seg(3, 10, 3, 14), Seg(7, 10, 7, 14)}) {
     input.push_back(spike);
   }
-  Workspace ws;
+  ShadowScratch ws;
   ASSERT_TRUE(TraceFirst(ws, input));
   ExpectVertices(ws.AryLine,
                  {{0, 0}, {10, 0}, {10, 3}, {10, 7}, {10, 10}, {7, 10}, {3, 10}, {0, 10}});
@@ -130,20 +132,20 @@ TEST(TraceOutline, FourSpikesAreAllWalkedOff) {
 
 TEST(TraceOutline, EmptySegmentSetFailsAtOnce) {
   UnwatchedRun run;
-  Workspace ws;
+  ShadowScratch ws;
   EXPECT_FALSE(TraceOutline(ws, run));
   EXPECT_TRUE(ws.AryLine.empty());
   EXPECT_FALSE(TraceFirst(ws, {}));
 }
 
 TEST(TraceOutline, OpenChainFailsWithoutHanging) {
-  Workspace ws;
+  ShadowScratch ws;
   EXPECT_FALSE(TraceFirst(ws, {Seg(0, 0, 10, 0), Seg(10, 0, 10, 10)}));
 }
 
 TEST(SplitSegments, TJunctionIsSplitWhereTheEndMeetsTheInterior) {
   UnwatchedRun run;
-  Workspace ws;
+  ShadowScratch ws;
   ws.AryLine = {Seg(0, 0, 10, 0), Seg(5, 0, 5, 5)};
   SplitSegments(ws, run);
   ASSERT_EQ(ws.ArySeg.size(), 3u);
@@ -177,7 +179,7 @@ TEST(MergeCollinear, OverlapsMergeOnlyWhenALaterEndLiesWithinTheEarlierSegment) 
        {Seg(0, 0, 4, 0), Seg(1, 0.02, 3, 0.02)}},
   };
   for (const MergeCase& c : cases) {
-    Workspace ws;
+    ShadowScratch ws;
     ws.AryLine = c.input;
     MergeCollinear(ws, run);
     ASSERT_EQ(ws.AryLine.size(), c.expected.size()) << c.name;
@@ -190,7 +192,7 @@ TEST(MergeCollinear, OverlapsMergeOnlyWhenALaterEndLiesWithinTheEarlierSegment) 
 
 TEST(RemoveDuplicates, OnlyTheLastCopyOfARepeatedSegmentSurvives) {
   UnwatchedRun run;
-  Workspace ws;
+  ShadowScratch ws;
   TLineEnt first = Seg(0, 0, 1, 0);
   first.id = 7;
   ws.ArySeg = {first, Seg(5, 5, 6, 6), Seg(1, 0, 0, 0), Seg(0, 0, 1, 0.000001)};
@@ -235,7 +237,7 @@ TEST(TraceAllRegions, TwoSquaresFarApartAreTracedLeftmostFirst) {
   LineList input;
   AddSquare(input, 100, 0, 10);
   AddSquare(input, 0, 50, 20);
-  Workspace ws;
+  ShadowScratch ws;
   RegionTrace trace;
   const std::vector<LineList> outlines = TraceAll(ws, input, &trace);
   ASSERT_EQ(outlines.size(), 2u);
@@ -249,7 +251,7 @@ TEST(TraceAllRegions, InnerSegmentsAndIslandsInsideAnOutlineAreDropped) {
   AddSquare(input, 0, 0, 100);
   AddSquare(input, 40, 40, 10);          // an island inside the first square
   input.push_back(Seg(0, 0, 100, 100));  // a diagonal through both
-  Workspace ws;
+  ShadowScratch ws;
   const std::vector<LineList> outlines = TraceAll(ws, input);
   ASSERT_EQ(outlines.size(), 1u);
   ExpectVertices(outlines[0], {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
@@ -267,7 +269,7 @@ class StoppedRun final : public RunMonitor {
 TEST(TraceAllRegions, StopsWhenAskedBeforeTheFirstTrace) {
   LineList input;
   AddSquare(input, 0, 0, 10);
-  Workspace ws;
+  ShadowScratch ws;
   ws.AryLine = input;
   StoppedRun stopped;
   ASSERT_TRUE(PrepareSegments(ws, stopped));
@@ -278,7 +280,7 @@ TEST(TraceAllRegions, StopsWhenAskedBeforeTheFirstTrace) {
 }
 
 TEST(PruneDangling, KeepsOnlySegmentsConnectedAtBothEnds) {
-  Workspace ws;
+  ShadowScratch ws;
   AddSquare(ws.ArySeg, 0, 0, 10);
   ws.ArySeg.push_back(Seg(10, 10, 20, 20));
   ws.ArySeg.push_back(Seg(30, 30, 40, 40));
@@ -287,7 +289,7 @@ TEST(PruneDangling, KeepsOnlySegmentsConnectedAtBothEnds) {
 }
 
 TEST(RemoveReversePairs, MutuallyReversedSegmentsGoInPairs) {
-  Workspace ws;
+  ShadowScratch ws;
   ws.AryLine = {Seg(0, 0, 1, 0), Seg(1, 0, 1, 1), Seg(1, 0, 0, 0), Seg(1, 1, 1, 0)};
   RemoveReversePairs(ws);
   EXPECT_TRUE(ws.AryLine.empty());
@@ -297,7 +299,7 @@ TEST(RemoveReversePairs, MutuallyReversedSegmentsGoInPairs) {
 }
 
 TEST(BuildingSpan, LargestDistanceBetweenEndsOfDifferentSegments) {
-  Workspace ws;
+  ShadowScratch ws;
   ws.AryLine = {Seg(0, 0, 100, 0)};
   GetBuildingSpan(ws);
   EXPECT_EQ(ws.BuildingSpan, 0.0);  // one segment's own ends are not compared
@@ -314,11 +316,11 @@ TEST(Kernel, NotFiniteCoordinatesFailCleanly) {
     LineList input;
     AddSquare(input, 0, 0, 10);
     input.push_back(Seg(bad, 0, 5, 5));
-    Workspace ws;
+    ShadowScratch ws;
     EXPECT_FALSE(TraceFirst(ws, input));
     EXPECT_TRUE(ws.ArySeg.empty());
 
-    Workspace building;
+    ShadowScratch building;
     building.sun.SinLat = std::sin(0.6);
     building.sun.CosLat = std::cos(0.6);
     building.BuildingEdges = input;
@@ -327,8 +329,8 @@ TEST(Kernel, NotFiniteCoordinatesFailCleanly) {
   }
 }
 
-Workspace BoxBuilding(double height) {
-  Workspace ws;
+ShadowScratch BoxBuilding(double height) {
+  ShadowScratch ws;
   SetSunState(ws.sun, SeasonDeclination(0), 36 * kPi / 180, 90.0);
   const double xs[] = {0, 10000, 10000, 0};
   const double ys[] = {0, 0, 8000, 8000};
@@ -350,7 +352,7 @@ Workspace BoxBuilding(double height) {
 
 TEST(MakeShadowOutline, NoonShadowOfABoxReachesDueNorth) {
   UnwatchedRun run;
-  Workspace ws = BoxBuilding(20000);
+  ShadowScratch ws = BoxBuilding(20000);
   ASSERT_EQ(MakeShadowOutline(ws, 12.0, 4000, run), OutlineResult::Traced);
   const SunPos noon = GetSunPos(ws.sun, 12.0, ws.sun.SunDeclination);
   double maxY = -1e300;
@@ -371,10 +373,10 @@ TEST(MakeShadowOutline, NoonShadowOfABoxReachesDueNorth) {
 
 TEST(MakeShadowOutline, RefusesTimesWithoutASunAndMissingBuildings) {
   UnwatchedRun run;
-  Workspace ws = BoxBuilding(20000);
+  ShadowScratch ws = BoxBuilding(20000);
   EXPECT_EQ(MakeShadowOutline(ws, 7.5, 4000, run), OutlineResult::InvalidTime);
   EXPECT_EQ(MakeShadowOutline(ws, 16.5, 4000, run), OutlineResult::InvalidTime);
-  Workspace empty;
+  ShadowScratch empty;
   EXPECT_EQ(MakeShadowOutline(empty, 12.0, 4000, run), OutlineResult::NoBuilding);
 }
 
@@ -395,7 +397,7 @@ class RecordingProgress : public ProgressSink {
 
 TEST(KernelProgress, StepsDriveTheBarOnlyWhenASinkIsSet) {
   UnwatchedRun run;
-  Workspace ws = BoxBuilding(20000);
+  ShadowScratch ws = BoxBuilding(20000);
   ASSERT_EQ(MakeShadowOutline(ws, 10.0, 4000, run), OutlineResult::Traced);
   const LineList quiet = ws.AryLine;
 

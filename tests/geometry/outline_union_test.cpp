@@ -189,21 +189,20 @@ double OutlineArea(const LineList& outline) {
 
 std::vector<LineList> TracedRegions(const LineList& edges, double plane, double latDeg, double decl,
                                     double t, double northDeg) {
-  Workspace ws;
-  SetSunState(ws.sun, decl, latDeg * kDeg, northDeg);
-  const SunPos sun = GetSunPos(ws.sun, t, decl);
+  SunState sunState;
+  SetSunState(sunState, decl, latDeg * kDeg, northDeg);
+  const SunPos sun = GetSunPos(sunState, t, decl);
   EXPECT_TRUE(sun.ok);
-  AppendFootprints(edges, ws.AryLine);
+  LineList lines;
+  AppendFootprints(edges, lines);
   for (const TLineEnt& e : edges) {
-    AppendEdgeShadow(e, plane, ShadowDirection(ws.sun, sun), sun.ratio, ws.AryLine);
+    AppendEdgeShadow(e, plane, ShadowDirection(sunState, sun), sun.ratio, lines);
   }
-  std::vector<LineList> outlines;
   UnwatchedRun run;
-  EXPECT_TRUE(PrepareSegments(ws, run));
-  const RegionTrace trace =
-      TraceAllRegions(ws, run, [&](const LineList& o) { outlines.push_back(o); });
-  EXPECT_FALSE(trace.traceFailed);
-  return outlines;
+  const ShadowRegions regions = TraceShadowRegions(lines, run);
+  EXPECT_TRUE(regions.finite);
+  EXPECT_FALSE(regions.trace.traceFailed);
+  return regions.outlines;
 }
 
 TEST(ShadowOutlineUnion, RegionsCoverExactlyTheUnionOfTheShadowQuadrilaterals) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -119,6 +120,37 @@ TEST(PointOps, SmallHelpers) {
   EXPECT_FALSE(IsOnSegment({11, 0}, {0, 0}, {10, 0}));
   EXPECT_TRUE(IsOnLine({0, 0}, {10, 0}, {20, 0.009}, {-3, -0.009}));
   EXPECT_FALSE(IsOnLine({0, 0}, {10, 0}, {20, 0.011}, {-3, 0}));
+}
+
+struct InsideCase {
+  TAcadPoint p;
+  bool inside;
+  const char* what;
+};
+
+TEST(InsidePolygon, CrossingParityWithHalfOpenSides) {
+  // An L: the square 0..20 with its upper right quarter cut away.
+  const std::vector<TAcadPoint> ell{{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+  const InsideCase cases[] = {
+      {{5, 5}, true, "inside the foot"},
+      {{5, 15, 900}, true, "inside the stem, whatever the height"},
+      {{15, 15}, false, "in the cut-away quarter"},
+      {{-1, 5}, false, "left of the L"},
+      {{25, 5}, false, "right of the L"},
+      {{5, 0}, true, "on the bottom side"},
+      {{0, 5}, true, "on the left side"},
+      {{5, 20}, false, "on the top side"},
+      {{20, 5}, false, "on the right side"},
+      {{15, 10}, false, "on the cut's bottom, which is a top side of the L"},
+      {{10, 15}, false, "on the cut's left, which is a right side of the L"},
+      {{0, 0}, true, "at the lower left corner"},
+  };
+  std::vector<TAcadPoint> reversed(ell.rbegin(), ell.rend());
+  for (const InsideCase& c : cases) {
+    EXPECT_EQ(InsidePolygon(ell, c.p), c.inside) << c.what;
+    EXPECT_EQ(InsidePolygon(reversed, c.p), c.inside) << c.what << ", sides in the other order";
+  }
+  EXPECT_FALSE(InsidePolygon({}, {0, 0}));
 }
 
 struct ExtractCase {

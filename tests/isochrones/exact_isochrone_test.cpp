@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/point_ops.h"
 #include "isochrones/duration_raster.h"
 #include "isochrones/exact_duration.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/outline_kernel.h"
 #include "geometry/point_ops.h"
 #include "python_checks.h"
@@ -448,8 +448,9 @@ TEST(ShadowTimeRun, SecondRegionIsShadowAndAnEnclosedCourtyardIsLit) {
     AddPrism(ws.BuildingEdges, Box(0, 0, 10000, 10000), 20000);
     AddPrism(ws.BuildingEdges, Box(60000, 0, 10000, 10000), 20000);
     const TAcadPoint p{65000, 15000, 0};
-    ASSERT_EQ(MakeShadowOutline(ws, noon, 0.0, run), OutlineResult::Traced);
-    EXPECT_FALSE(PointInOutline(p, 100 * ws.BuildingSpan, ws.AryLine)) << "the old reading";
+    const ShadowOutline shadow = MakeShadowOutline(ws.BuildingEdges, ws.sun, noon, 0.0, run);
+    ASSERT_EQ(shadow.result, OutlineResult::Traced);
+    EXPECT_FALSE(PointInOutline(p, 100 * shadow.span, shadow.outline)) << "the old reading";
     std::vector<uint8_t> states;
     ShadowStatesFast(ws.BuildingEdges, sun, 0.0, {noon}, {p}, states, 1);
     EXPECT_EQ(states, std::vector<uint8_t>{1});
@@ -464,8 +465,9 @@ TEST(ShadowTimeRun, SecondRegionIsShadowAndAnEnclosedCourtyardIsLit) {
     AddPrism(ws.BuildingEdges, Box(0, 5000, 5000, 50000), 3000);
     AddPrism(ws.BuildingEdges, Box(55000, 5000, 5000, 50000), 3000);
     const TAcadPoint courtyard{30000, 20000, 0};
-    ASSERT_EQ(MakeShadowOutline(ws, noon, 0.0, run), OutlineResult::Traced);
-    EXPECT_TRUE(PointInOutline(courtyard, 100 * ws.BuildingSpan, ws.AryLine)) << "the old reading";
+    const ShadowOutline shadow = MakeShadowOutline(ws.BuildingEdges, ws.sun, noon, 0.0, run);
+    ASSERT_EQ(shadow.result, OutlineResult::Traced);
+    EXPECT_TRUE(PointInOutline(courtyard, 100 * shadow.span, shadow.outline)) << "the old reading";
     std::vector<uint8_t> states;
     ShadowStatesFast(ws.BuildingEdges, sun, 0.0, {noon}, {courtyard, {30000, 6000, 0}}, states, 1);
     EXPECT_EQ(states, (std::vector<uint8_t>{0, 1}));

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "geometry/point_ops.h"
 #include "geometry/sun_position.h"
 #include "isochrones/wall_isochrones.h"

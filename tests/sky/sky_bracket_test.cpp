@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 #include "sky/sky_drawing.h"
 #include "sky/sky_factor.h"
 #include "sky/sky_fixtures.h"

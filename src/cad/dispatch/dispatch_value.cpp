@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 
 namespace vorn::cad::dispatch {
 namespace {

@@ -8,11 +8,11 @@
 #include <iterator>
 #include <optional>
 
+#include "base/number_format.h"
 #include "cad/host/drawing_host.h"
 #include "cad/host/host_state.h"
 #include "cad/host/linetype_library.h"
 #include "dxf/ascii_case.h"
-#include "dxf/number_format.h"
 
 namespace vorn::cad::host {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_format.h"
 #include "cad/host/drawing_scene.h"
-#include "dxf/number_format.h"
 #include "geometry/point_ops.h"
 
 namespace vorn::cad::host {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/number_format.h"
 #include "cad/cad_interface.h"
-#include "dxf/number_format.h"
 
 namespace vorn::cad::host {
 namespace {

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 
 namespace vorn::ui {
 namespace {

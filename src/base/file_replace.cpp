@@ -1,12 +1,10 @@
-#include "dxf/file_replace.h"
+#include "base/file_replace.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <system_error>
-
-#include "dxf/dxf_document.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -48,7 +46,7 @@ std::filesystem::path CreateTemporaryBeside(const std::filesystem::path& path, s
     if (file) return temporary;
     if (errno != EEXIST) break;
   }
-  throw DxfSaveError("cannot create a temporary file beside " + path.string());
+  throw FileSaveError("cannot create a temporary file beside " + path.string());
 }
 
 void RemoveQuietly(const std::filesystem::path& path) {
@@ -61,7 +59,7 @@ void RemoveQuietly(const std::filesystem::path& path) {
 void ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    throw DxfSaveError("cannot save over the folder " + path.string());
+    throw FileSaveError("cannot save over the folder " + path.string());
   }
   std::FILE* file = nullptr;
   const std::filesystem::path temporary = CreateTemporaryBeside(path, file);
@@ -69,12 +67,12 @@ void ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     RemoveQuietly(temporary);
-    throw DxfSaveError("cannot write " + temporary.string());
+    throw FileSaveError("cannot write " + temporary.string());
   }
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
     RemoveQuietly(temporary);
-    throw DxfSaveError("cannot replace " + path.string() + ": " + ec.message());
+    throw FileSaveError("cannot replace " + path.string() + ": " + ec.message());
   }
 }
 

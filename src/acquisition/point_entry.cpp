@@ -1,4 +1,4 @@
-#include "shadows/point_entry.h"
+#include "acquisition/point_entry.h"
 
 #include <algorithm>
 #include <cmath>
