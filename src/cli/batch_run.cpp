@@ -697,11 +697,12 @@ RunOutcome RunSun(BatchContext& c) {
     c.err << "vorn-batch: sun: " << *problem << "\n";
     return NotDone(c);
   }
-  const SunTable table = MakeSunTable(f.workspace.sun, f.GB_kaisi, f.GB_owari, step);
-  c.printedTable = SunTableText(table);
-  if (c.out != nullptr) *c.out << c.printedTable;
-  if (!c.options.sunDrawing) return RunOutcome{};
-  return DrawSunTable(f, table, c.options.at->x, c.options.at->y);
+  const SunTable& table = MakeFormSunTable(f, f.GB_kaisi, f.GB_owari, step);
+  if (c.out != nullptr) *c.out << SunTableText(table);
+  if (c.options.sunDrawing) {
+    f.results.sunTable.run = DrawSunTable(f, table, c.options.at->x, c.options.at->y);
+  }
+  return f.results.sunTable.run;
 }
 
 // The shadow application set (申請図一式): the shape table, the times on the measurement lines,
