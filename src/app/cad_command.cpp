@@ -94,6 +94,12 @@ std::optional<cad::SavedDiagram> CadSession::SaveAndInsert(const DxfDocument& dx
                                    request, link_);
 }
 
+bool CadSession::PlaceBlockByUser(cad::CadBlock& block) {
+  const int64_t before = cad::GetLastObjectID(*document_);
+  cad::InsertBlockByUser(*application_, *document_, block, link_, form_.MainWindow());
+  return cad::GetLastObjectID(*document_) != before;
+}
+
 BlipModeOn::BlipModeOn(cad::CadDocument& document) : document_(document) {
   document_.SetVariable("BLIPMODE", int32_t{1});
 }

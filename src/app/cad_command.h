@@ -97,6 +97,9 @@ class CadSession {
   // Saves the drawing into the output folder and inserts it as asked, inside the undo mark.
   std::optional<cad::SavedDiagram> SaveAndInsert(const DxfDocument& dxf,
                                                  const cad::InsertionRequest& request);
+  // Lets the user place the block (dissolved where it lands); whether anything came into the
+  // drawing, as a placement the user cancelled leaves the drawing as it was. Throws CadError.
+  bool PlaceBlockByUser(cad::CadBlock& block);
 
  private:
   TForm1& form_;

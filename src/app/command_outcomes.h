@@ -59,6 +59,12 @@ struct BoundaryOutcome {
   std::vector<std::vector<DxfVertex>> lines;  // 5 m and 10 m outside the site
 };
 
+// The sun table of the last run that made one, as it was printed and drawn.
+struct SunTableOutcome {
+  RunOutcome run;
+  std::optional<SunTable> table;
+};
+
 // Each study's values from its last run.
 struct StudyResults {
   HourlyOutcome hourly;
@@ -67,6 +73,7 @@ struct StudyResults {
   PointTimesOutcome pointTimes;
   SkyFactorsOutcome skyFactors;
   BoundaryOutcome boundary;
+  SunTableOutcome sunTable;
   // Both result grids as the last command that filled them left them: the measurement points
   // with their sky factors (and verdicts), the specific points with their shadow times.
   ResultTable measurementPoints;

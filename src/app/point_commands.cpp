@@ -365,10 +365,11 @@ void TForm1::DrawNiniText() {
     KeepGridTables();  // rows without a name took their number
     AddAnnotationTexts(*block, AnnotationLayout(rows, Edit6.Text, RadioGroup3.ItemIndex, height),
                        height);
-    cad::InsertBlockByUser(session.application(), session.document(), *block, session.link(),
-                           MainWindow());
+    const bool placed = session.PlaceBlockByUser(*block);
     session.Close();
-    return RunOutcome{};
+    // Nothing placed is no annotation: the command did not get through, though nobody needs
+    // telling in the window (the user saw the placement end).
+    return placed ? RunOutcome{} : RunOutcome::Failed({});
   });
 }
 

@@ -34,7 +34,8 @@ void TForm1::DrawWaku3D(bool makeDxf) {
   }
 
   if (makeDxf && !projected.empty()) {
-    // The CAD refused a call or stayed busy: the block is not placed, without a word.
+    // The CAD refused a call or stayed busy, or the user placed nothing: the command fails
+    // without a word.
     static constexpr CadCommand kPreview{.name = "preview"};
     RunCadCommand(*this, kPreview, [&](CadSession& session) {
       session.Open();
@@ -45,11 +46,12 @@ void TForm1::DrawWaku3D(bool makeDxf) {
                                          {e.ed.x - bounds.xmin, e.ed.y - bounds.ymin, 0.0});
         line->SetColor(PreviewCadColour(e.id));
       }
-      cad::InsertBlockByUser(session.application(), session.document(), *block, session.link(),
-                             MainWindow());
+      const bool placed = session.PlaceBlockByUser(*block);
       session.Close();
-      return RunOutcome{};
+      return placed ? RunOutcome{} : RunOutcome::Failed({});
     });
+  } else if (makeDxf) {
+    RecordOutcome(RunOutcome::Failed({}));  // no line to draw: nothing is placed
   }
   if (!shell_.IsMainWindowNormal()) shell_.RestoreMainWindow();
 }

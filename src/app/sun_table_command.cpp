@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/cad_command.h"
+#include "app/command_outcomes.h"
 #include "app/main_form.h"
 #include "app/number_box.h"
 #include "dxf/dxf_document.h"
@@ -15,6 +16,12 @@ namespace {
 inline constexpr const char* kSunTableFailed = "太陽位置表の作図に失敗しました．";
 
 }  // namespace
+
+const SunTable& MakeFormSunTable(TForm1& form, double first, double last, double step) {
+  form.results.sunTable = {};
+  form.results.sunTable.table = MakeSunTable(form.workspace.sun, first, last, step);
+  return *form.results.sunTable.table;
+}
 
 RunOutcome DrawSunTable(TForm1& form, const SunTable& table, double x, double y) {
   static constexpr CadCommand kSunTable{.name = "sun", .failureMessage = kSunTableFailed};

@@ -9,6 +9,10 @@ namespace vorn {
 class TForm1;
 struct SunTable;
 
+// The table of the times first to last by step from the sun every shadow run reads, kept in
+// the form's results as the one the later output reads.
+const SunTable& MakeFormSunTable(TForm1& form, double first, double last, double step);
+
 // The table with its upper-left corner at (x, y); a text height that is not a number refuses
 // it before the CAD is touched.
 RunOutcome DrawSunTable(TForm1& form, const SunTable& table, double x, double y);

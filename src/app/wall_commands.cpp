@@ -26,6 +26,9 @@ namespace {
 
 constexpr double kRadToDeg = 57.29577951308232;
 
+// The start of what the save tells the user when the elevation's file cannot be written.
+constexpr const char* kDiagramNotSaved = "DXF ファイルを保存できません";
+
 // The picked entity and whether SNAPMODE has to be switched back on.
 struct WallPick {
   cad::CadEntityPtr entity;
@@ -50,8 +53,8 @@ WallPick PickWallLine(cad::CadDocument& document) {
 }
 
 // The user places the elevation as a block; unless it is to stay a block, it is dissolved into
-// plain entities and its definition removed.
-void InsertByUser(TForm1& form, cad::CadApplication& application, cad::CadDocument& document,
+// plain entities and its definition removed. Whether anything was placed.
+bool InsertByUser(TForm1& form, cad::CadApplication& application, cad::CadDocument& document,
                   const cad::SavedDiagram& saved, bool asBlock, const cad::CadLink& link) {
   form.shell().MinimizeMainWindow();
   const int64_t last = cad::GetLastObjectID(document);
@@ -61,7 +64,8 @@ void InsertByUser(TForm1& form, cad::CadApplication& application, cad::CadDocume
   cad::WaitCadIdle(application, 200, link);
   document.Regen(0);
   const int64_t now = cad::GetLastObjectID(document);
-  if (now != last && !asBlock) {
+  const bool placed = now != last;
+  if (placed && !asBlock) {
     bool done = false;
     try {
       const cad::CadEntityPtr placed = document.ObjectIDToObject(now);
@@ -80,6 +84,7 @@ void InsertByUser(TForm1& form, cad::CadApplication& application, cad::CadDocume
     if (!done) form.Fail(saved.blockName + kExplodePurgeFailed);
   }
   form.shell().RestoreMainWindow();
+  return placed;
 }
 
 }  // namespace
@@ -128,10 +133,13 @@ void TForm1::RunWallDiagram() {
     const cad::CadLink& link = session.link();
     shell_.MinimizeMainWindow();
     const WallPick pick = PickWallLine(document);
-    if (!pick.picked) return RunOutcome{};
+    // From here every end that draws nothing fails, without a word where the user saw why (a
+    // pick not made, a line parallel to the building's first edge's perpendicular, a
+    // placement cancelled).
+    if (!pick.picked) return RunOutcome::Failed({});
     const cad::CadEntityPtr picked = pick.entity;
     shell_.RestoreMainWindow();
-    RunOutcome end;
+    RunOutcome end = RunOutcome::Failed({});
     if (picked->EntityName() == cad::kAcDbLine) {
       document.Utility()->Prompt(kPromptWallPicked);
       TLineEnt line;
@@ -144,6 +152,7 @@ void TForm1::RunWallDiagram() {
           workspace.BuildingEdges.empty() ? std::nullopt
                                           : OrientWall(line, workspace.BuildingEdges.front().st);
       if (wall) {
+        end = {};
         workspace.WallLine = WallWithHeights(*wall, gbzmax, line.atumi);
         cad::LoadHiddenLinetype(application, link);
         cad::EnsureLayer(application, params.frameLayer);
@@ -174,7 +183,11 @@ void TForm1::RunWallDiagram() {
                                FormatGeneral(PointAngle(w.st, w.ed) * kRadToDeg)),
                 link);
           } else if (saved) {
-            InsertByUser(*this, application, document, *saved, CheckBox12.Checked, link);
+            if (!InsertByUser(*this, application, document, *saved, CheckBox12.Checked, link)) {
+              end = RunOutcome::Failed({});
+            }
+          } else {
+            end = RunOutcome::Failed(kDiagramNotSaved);  // told by the save
           }
         }
       }

@@ -43,6 +43,9 @@ struct BatchCommand {
   std::vector<BatchStep> (*steps)() = nullptr;
   // False for a command that runs without a drawing (the first word is then the command).
   bool needsDrawing = true;
+  // What standard error says when the command failed without a word to the user (a placement
+  // cancelled, a result that drew nothing); empty when every failure of its run is told.
+  std::string_view untoldFailure{};
 };
 
 // The steps a row runs, in order.

@@ -460,6 +460,13 @@ void HourlySunTables(report::ReportSection& section, const SheetInput& in) {
   }
 }
 
+// The sun table the command printed, from the same values.
+void SunTables(report::ReportSection& section, const SheetInput& in) {
+  if (const std::optional<SunTable>& sun = in.form.results.sunTable.table) {
+    section.tables.push_back(report::TableFromTabText("太陽位置と日影倍率", SunTableText(*sun)));
+  }
+}
+
 // A table the step printed, under the title of its kind.
 template <const char* kTitle>
 void PrintedTable(report::ReportSection& section, const SheetInput& in) {
@@ -467,7 +474,6 @@ void PrintedTable(report::ReportSection& section, const SheetInput& in) {
 }
 constexpr char kShapeTableTitle[] = "時刻ごとの太陽位置と各頂点の影";
 constexpr char kLineTimesTitle[] = "測定線上の点の日影時間";
-constexpr char kSunTableTitle[] = "太陽位置と日影倍率";
 
 // The area table of a picked diagram exists only as the texts the command drew on the
 // triangles' layer, from --table-at to the right; the diagram's own texts on that layer stand
@@ -587,7 +593,7 @@ const BatchSheet kSkyPickSheet{.plane = SheetPlane::kEachPoint,
 const BatchSheet kWallSheet{.step = SheetStep::kWall};
 const BatchSheet kBoundarySheet{};
 const BatchSheet kPreviewSheet{};
-const BatchSheet kSunSheet{.plane = SheetPlane::kNone, .tables = PrintedTable<kSunTableTitle>};
+const BatchSheet kSunSheet{.plane = SheetPlane::kNone, .tables = SunTables};
 const BatchSheet kShadowCheckSheet{.conditions = ShadowCheckConditions,
                                    .legend = ShadowCheckLegendOf,
                                    .tables = ShadowCheckTables,

@@ -28,7 +28,8 @@ struct SheetInput {
   const cad::host::HostDocument& document;
   const cad::host::DrawingScene* scene = nullptr;
   const std::set<std::string>& before;
-  const std::string& printed;  // the table the step printed (the sun table), or empty
+  const std::string&
+      printed;  // the table the step printed (the shape table, the line times), or empty
 };
 
 // What the title block gives as the plane the study stands on.
@@ -77,7 +78,8 @@ class BatchReport {
 
   // Call before each command, so that what it adds can be told from what was there.
   void BeforeCommand(const cad::host::HostDocument& document);
-  // `printed` is the table text the step printed (the sun table), empty for the others.
+  // `printed` is the table text the step printed (the shape table, the line times), empty for
+  // the others.
   void AfterCommand(const BatchStep& step, const cad::host::HostDocument& document,
                     const TForm1& form, const std::string& printed);
 

@@ -179,9 +179,13 @@ bool FailedOrStopped(const RunOutcome& end) {
 }
 
 // A command that did not get through: as the form's last command ended when that did not
-// complete, or else refused by the batch itself, which has told why on standard error.
+// complete, or else refused by the batch itself, which has told why on standard error. A
+// failure the form ended without a word has been told by the batch here, so it is not the
+// command's own untold failure.
 RunOutcome NotDone(const BatchContext& c) {
-  return LastOutcome(c).Completed() ? RunOutcome::Refused({}) : LastOutcome(c);
+  const RunOutcome& last = LastOutcome(c);
+  const bool untold = last.status == RunStatus::kFailed && last.message.empty();
+  return last.Completed() || untold ? RunOutcome::Refused({}) : last;
 }
 
 // The hourly diagram.
@@ -369,15 +373,9 @@ RunOutcome RunSkyPick(BatchContext& c) {
 
 // "作成" with the block placed at --at.
 RunOutcome RunAnnotate(BatchContext& c) {
-  const std::size_t pending = c.user.Pending();
   c.user.InsertionPoint({c.options.at->x, c.options.at->y, 0.0});
   c.form.Button15Click();
-  if (!LastOutcome(c).Completed()) return LastOutcome(c);
-  if (c.user.Pending() != pending) {
-    c.err << "vorn-batch: annotate: nothing was placed\n";
-    return NotDone(c);
-  }
-  return RunOutcome{};
+  return LastOutcome(c);
 }
 
 // The handles of the site named by --site-layer or --site-handle; nothing, with the reason
@@ -638,14 +636,8 @@ RunOutcome RunWall(BatchContext& c) {
   if (!c.form.CheckBox4.Checked) {
     c.user.InsertionPoint({c.options.at->x, c.options.at->y, 0.0});
   }
-  const std::size_t before = c.host.Document().modelSpace.size();
   c.form.Button5Click();
-  // A refusal or failure the user was told of needs no more words.
-  if (!c.form.results.wall.run.Completed()) return c.form.results.wall.run;
-  if (c.host.Document().modelSpace.size() > before) return RunOutcome{};
-  c.err << "vorn-batch: wall: nothing was drawn (the wall is parallel to the building's "
-           "first edge's perpendicular, or the building is empty)\n";
-  return NotDone(c);
+  return c.form.results.wall.run;
 }
 
 // The wireframe preview of the picked building: turned as asked, drawn into the drawing at
@@ -664,13 +656,9 @@ RunOutcome RunPreview(BatchContext& c) {
     form.DrawWaku3D(false);
   }
   if (c.options.at) {
-    const std::size_t before = c.host.Document().modelSpace.size();
     c.user.InsertionPoint({c.options.at->x, c.options.at->y, 0.0});
     form.SpeedButton2Click();
-    if (c.host.Document().modelSpace.size() == before) {
-      c.err << "vorn-batch: preview: the view could not be drawn into the drawing\n";
-      return NotDone(c);
-    }
+    if (!LastOutcome(c).Completed()) return LastOutcome(c);
   }
   if (!c.options.png.empty()) {
     try {
@@ -713,11 +701,12 @@ RunOutcome RunSun(BatchContext& c) {
     c.err << "vorn-batch: sun: " << *problem << "\n";
     return NotDone(c);
   }
-  const SunTable table = MakeSunTable(f.workspace.sun, f.GB_kaisi, f.GB_owari, step);
-  c.printedTable = SunTableText(table);
-  if (c.out != nullptr) *c.out << c.printedTable;
-  if (!c.options.sunDrawing) return RunOutcome{};
-  return DrawSunTable(f, table, c.options.at->x, c.options.at->y);
+  const SunTable& table = MakeFormSunTable(f, f.GB_kaisi, f.GB_owari, step);
+  if (c.out != nullptr) *c.out << SunTableText(table);
+  if (c.options.sunDrawing) {
+    f.results.sunTable.run = DrawSunTable(f, table, c.options.at->x, c.options.at->y);
+  }
+  return f.results.sunTable.run;
 }
 
 // The shadow application set (申請図一式): the shape table, the times on the measurement lines,
@@ -835,7 +824,8 @@ std::string NeedsAt(const BatchOptions& o, const char* problem) { return o.at ? 
 // study report's sheet title, whether its result depends on the day and the times, whether it
 // places its result at --at, the check of the options it needs (a function of BatchOptions
 // giving the problem, or nullptr), the Run function and the sheet; a set of steps names them,
-// and a command that needs no drawing says so. The parser, the exit status and the study
+// and a command that needs no drawing says so, and a command whose form may fail without a
+// word gives what standard error says then. The parser, the exit status and the study
 // report read the row; nothing else names a command.
 const std::vector<BatchCommand>& BatchCommands() {
   static const std::vector<BatchCommand> kCommands = {
@@ -844,7 +834,7 @@ const std::vector<BatchCommand>& BatchCommands() {
       {"points", "特定点の日影時間", true, false, nullptr, RunPoints, &kPointsSheet},
       {"annotate", "特定点の日影時間（注記）", true, false,
        [](const BatchOptions& o) { return NeedsAt(o, "annotate needs --at X,Y"); }, RunAnnotate,
-       &kAnnotateSheet},
+       &kAnnotateSheet, nullptr, true, "nothing was placed"},
       {"sky-points", "天空率の測定点", false, false, nullptr, RunSkyPoints, &kSkyPointsSheet},
       {"sky", "天空率", false, false, nullptr, RunSky, &kSkySheet},
       {"sky-draw", "天空図", false, true,
@@ -855,9 +845,12 @@ const std::vector<BatchCommand>& BatchCommands() {
          return o.at && o.point ? std::string() : "sky-pick needs --point X,Y and --at X,Y";
        },
        RunSkyPick, &kSkyPickSheet},
-      {"wall", "壁面日影図", true, false, nullptr, RunWall, &kWallSheet},
+      {"wall", "壁面日影図", true, false, nullptr, RunWall, &kWallSheet, nullptr, true,
+       "nothing was drawn (the wall is parallel to the building's first edge's perpendicular, "
+       "or the building is empty)"},
       {"boundary", "みなし境界線", false, false, nullptr, RunBoundary, &kBoundarySheet},
-      {"preview", "建物の確認図", false, true, nullptr, RunPreview, &kPreviewSheet},
+      {"preview", "建物の確認図", false, true, nullptr, RunPreview, &kPreviewSheet, nullptr, true,
+       "the view could not be drawn into the drawing"},
       {"sun", "日影倍率表", true, true, nullptr, RunSun, &kSunSheet, nullptr, false},
       {"shadow-check", "日影規制の検討", false, false, nullptr, RunShadowCheck, &kShadowCheckSheet},
       {"slopes", "斜線制限の検討", false, false, CheckSlopesCommand, RunSlopes, &kSlopesSheet},
@@ -901,11 +894,15 @@ RunOutcome RunRow(const BatchCommand& row, const BatchStep& step, BatchContext& 
 }
 
 // The one place a command's end decides the run: anything but completed stops the run with
-// exit status 1. A stop has no message box of its own, so it is told here.
+// exit status 1. A stop has no message box of its own, so it is told here, and so is a failure
+// the form ended without a word.
 bool WentThrough(const BatchCommand& row, const RunOutcome& end, std::ostream& err) {
   if (end.Completed()) return true;
   if (end.status == RunStatus::kStopped) {
     err << "vorn-batch: " << row.name << ": " << kRunStoppedCaption << "\n";
+  }
+  if (end.status == RunStatus::kFailed && end.message.empty() && !row.untoldFailure.empty()) {
+    err << "vorn-batch: " << row.name << ": " << row.untoldFailure << "\n";
   }
   err << "vorn-batch: " << row.name << " failed; no drawing written\n";
   return false;

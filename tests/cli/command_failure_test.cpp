@@ -212,5 +212,39 @@ TEST_F(CommandFailures, TheWallFailsOnACadErrorAfterItsInsertion) {
   }
 }
 
+// The preview placed, then the CAD refuses its closing calls: the command failed, and says so,
+// though the view stands in the drawing and the window ends it without a word. The annotation
+// placed, likewise, with the window's own message. A count of what came into the drawing would
+// call both drawn.
+TEST_F(CommandFailures, APlacementFailsOnACadErrorAfterItsInsertion) {
+  const struct {
+    const char* command;
+    const char* told;
+  } cases[] = {
+      {"preview", "vorn-batch: preview: the view could not be drawn into the drawing\n"},
+      {"annotate", "Vorn2023: "},
+  };
+  for (const auto& c : cases) {
+    const CommandRun& run =
+        *std::find_if(CommandRuns().begin(), CommandRuns().end(),
+                      [&](const CommandRun& r) { return r.command == c.command; });
+    const int calls = CallsOf(run);
+    for (int last = 1; last <= 2; ++last) {
+      SCOPED_TRACE(std::string(c.command) + " " + std::to_string(last));
+      LeftBehind left;
+      EXPECT_EQ(RunFailingFrom(run, calls - last, Fault::kCadErrorPartWay, left),
+                kExitCommandFailed)
+          << err.str();
+      const std::string text = err.str();
+      EXPECT_EQ(text.find(c.told), 0U) << text;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+      EXPECT_TRUE(
+          text.ends_with("vorn-batch: " + std::string(c.command) + " failed; no drawing written\n"))
+          << text;
+      EXPECT_FALSE(left.undoMarkOpen);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::cli

@@ -3,14 +3,20 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/command_outcomes.h"
 #include "app/file_io.h"
 #include "app/form_fixture.h"
+#include "app/main_form.h"
+#include "cad/host/drawing_host.h"
+#include "cli/batch_options.h"
 #include "cli/batch_run.h"
 #include "python_checks.h"
+#include "shadows/sun_table.h"
 #include "test_files.h"
 
 namespace vorn::cli {
@@ -112,6 +118,28 @@ TEST_F(SunBatch, TheSunTableStandsAlone) {
   EXPECT_EQ(winter[1][0], winter[1][1]);
   EXPECT_EQ(winter[4][0], "南中 12:00:00");
   EXPECT_EQ(winter[2][3], "30.55");  // 90 - 36 - 23.45 at noon
+}
+
+// The table the form keeps is the one printed: its times as asked, and the winter noon of
+// latitude 36 at 90 - 36 - 23.45 degrees with the shadow ratio its cotangent.
+TEST_F(SunBatch, TheFormKeepsThePrintedTableAsValues) {
+  const ParseResult parsed =
+      ParseBatchArguments({"sun", "--lat", "36", "--season", "winter", "--hours", "9-15/3"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  std::optional<SunTable> kept;
+  BatchHooks hooks;
+  hooks.afterCommands = [&](cad::host::DrawingHost&, TForm1& form) {
+    kept = form.results.sunTable.table;
+  };
+  ASSERT_EQ(RunBatch(*parsed.options, out, err, hooks), kExitSuccess) << err.str();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(SunTableText(*kept), out.str());
+  ASSERT_EQ(kept->rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(kept->rows[0].clock, 9.0);
+  EXPECT_DOUBLE_EQ(kept->rows[2].clock, 15.0);
+  EXPECT_NEAR(kept->noon.altitudeDegrees, 90.0 - 36.0 - 23.45, 1e-9);
+  EXPECT_NEAR(kept->noon.ratio, 1.0 / std::tan((90.0 - 36.0 - 23.45) * 3.141592653589793 / 180.0),
+              1e-9);
 }
 
 TEST_F(SunBatch, AClockWithoutADayAndImpossibleDaysAreRefused) {
