@@ -167,7 +167,7 @@ constexpr FormControl LayerText(int row, std::string_view caption) {
   return kLayer.Text(caption, 6, 16 + 18 * row, 48);
 }
 constexpr FormControl LayerEdit(int row, std::string_view name, TEdit TForm1::*member) {
-  return kLayer.Edit(name, member, 56, 14 + 18 * row, 148);
+  return kLayer.Edit(name, member, 56, 14 + 18 * row, 136);
 }
 
 constexpr std::array kControls = {
@@ -311,7 +311,7 @@ constexpr std::array kControls = {
     kTenku2.Button("Button9", &TForm1::Button9, 266, 200, 60, &TForm1::Button9Click),
 
     // ---- " 設定１": layer names, text height, smoothing ----
-    kSettei1.Group("GroupBoxLayer", &TForm1::GroupBoxLayer, {2, 0, 210, 218}),
+    kSettei1.Group("GroupBoxLayer", &TForm1::GroupBoxLayer, {2, 0, 198, 218}),
     LayerText(0, "時刻"),
     LayerEdit(0, "Edit27", &TForm1::Edit27),
     LayerText(1, "等時間"),
@@ -334,11 +334,11 @@ constexpr std::array kControls = {
     LayerEdit(9, "Edit35", &TForm1::Edit35),
     LayerText(10, "(位置)"),
     LayerEdit(10, "Edit37", &TForm1::Edit37),
-    kSettei1.Group("GroupBoxCommon", &TForm1::GroupBoxCommon, {216, 0, 110, 58}),
+    kSettei1.Group("GroupBoxCommon", &TForm1::GroupBoxCommon, {204, 0, 122, 58}),
     kCommon.Text("文字高さ", 6, 16),
     kCommon.Edit("Edit38", &TForm1::Edit38, 6, 32, 50),
     kCommon.Text("(実寸)", 58, 34),
-    kSettei1.Group("GroupBoxSmoothing", &TForm1::GroupBoxSmoothing, {216, 62, 110, 58}),
+    kSettei1.Group("GroupBoxSmoothing", &TForm1::GroupBoxSmoothing, {204, 62, 122, 58}),
     kSmoothing.Check("CheckBox8", &TForm1::CheckBox8, 6, 16, 100),
     kEdit9,
     kSmoothing.UpDownBeside(kEdit9, "UpDown5", &TForm1::UpDown5, &TForm1::UpDown5Click),

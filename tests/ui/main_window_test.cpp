@@ -183,6 +183,14 @@ class MainWindowView : public WindowTest {
                        margins.left() + margins.right() + 4 + 1;
     EXPECT_LE(needed, edit->width()) << name << " '" << edit->text().toStdString() << "'";
   }
+  // A group's caption lies whole within its frame: the title's advance and the style's indent
+  // and margin on either side of it fit in the group's width.
+  void ExpectWholeCaption(const std::string& name) const {
+    auto* group = Widget<QGroupBox>(name);
+    ASSERT_NE(group, nullptr);
+    const int needed = group->fontMetrics().horizontalAdvance(group->title()) + 2 * 8;
+    EXPECT_LE(needed, group->width()) << name << " '" << group->title().toStdString() << "'";
+  }
   void ExpectInsideParent(const std::string& name) const {
     QWidget* widget = window->Control(name);
     ASSERT_NE(widget, nullptr);
@@ -241,6 +249,7 @@ TEST_F(MainWindowView, ShowsTheFirstStartStateOfEveryControl) {
     ExpectPlaced(c);
     ExpectShows(c, *expected);
     if (c.kind == ControlKind::Edit) ExpectWholeText(std::string(c.name));
+    if (c.kind == ControlKind::GroupBox) ExpectWholeCaption(std::string(c.name));
     if (c.page != kWindowPage) ExpectInsideParent(std::string(c.name));
   }
 

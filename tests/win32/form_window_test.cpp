@@ -249,6 +249,22 @@ class Win32MainWindowView : public Win32WindowTest {
     EXPECT_LE(size.cx + LOWORD(margins) + HIWORD(margins), inside.right)
         << name << " '" << ToUtf8(text) << "'";
   }
+  // A group's caption lies whole within its frame: the caption's extent in the group's font and
+  // the indent and margin on either side of it fit in the group's width.
+  void ExpectWholeCaption(const std::string& name) const {
+    HWND group = Control(name);
+    RECT inside;
+    GetClientRect(group, &inside);
+    const std::wstring text = WindowText(group);
+    HDC dc = GetDC(group);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(group, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(group, dc);
+    EXPECT_LE(size.cx + 2 * window->Px(8), inside.right) << name << " '" << ToUtf8(text) << "'";
+  }
   // The control lies within its page or group.
   void ExpectInsideParent(const FormControl& c, HWND control) const {
     RECT area;
@@ -314,6 +330,7 @@ TEST_F(Win32MainWindowView, ShowsTheFirstStartStateOfEveryControl) {
     if (c.kind == ControlKind::Edit || c.kind == ControlKind::ComboBox) {
       ExpectWholeText(std::string(c.name));
     }
+    if (c.kind == ControlKind::GroupBox) ExpectWholeCaption(std::string(c.name));
     if (c.page != kWindowPage) ExpectInsideParent(c, control);
     // Everything that shows text shows it in the form's font.
     const bool showsText = c.kind != ControlKind::UpDown && c.kind != ControlKind::Image &&
