@@ -23,7 +23,11 @@
 // - Where the region's boundary touches itself (a pocket inside a building's outline that opens
 //   through a wall of no thickness), the march can come back onto its own earlier chords away
 //   from its start: it stops there, the loop it went round closed where the new chord meets the
-//   old one (within 5 mm of a checked chord), the way in from the start left open.
+//   old one (within 5 mm of a checked chord), the way in from the start left open. Coming back
+//   alongside its own chord, opposed to it, with the region between (a sliver too narrow for a
+//   checked step, as along a wall of no thickness toward its end) within a metre of path of it
+//   is no meeting: the march has gone round the sliver's tip and follows its other side, and
+//   the whole sliver lies within its width (under 5 mm there) of both sides' chords.
 // The oracle test of the traced lines holds every line to 10 mm along its normals.
 #pragma once
 
