@@ -21,9 +21,13 @@ constexpr double kMaxStep = 2000.0;   // mm
 constexpr double kFirstStep = 250.0;  // mm
 constexpr double kSagitta = 2.0;      // mm, the bend allowed between a chord's check points
 constexpr std::size_t kMaxVertices = 200000;
-constexpr int kMaxSeedNodes = 400;          // a side
-constexpr double kOwnChordsBehind = 100.0;  // mm of path, not tested for a meeting
-constexpr double kSliverRound = 1000.0;     // mm of path, at most, round a sliver's tip
+constexpr int kMaxSeedNodes = 400;                      // a side
+constexpr double kOwnChordsBehind = 100.0;              // mm of path, not tested for a meeting
+constexpr double kSliverRound = 1000.0;                 // mm of path, at most, round a sliver's tip
+constexpr double kSliverProbe = 0.25;                   // mm, between the probes across a sliver
+constexpr double kSliverStation = 1.0;                  // mm, between the crossings of a sliver
+constexpr double kSliverLength = 1000.0;                // mm, at most, walked along a sliver
+constexpr double kSliverWidth = 2 * kChordCheck + 2.0;  // mm, where the checked steps pass again
 
 struct V2 {
   double x, y;
@@ -225,6 +229,79 @@ double SideChange(const F& value, double lo, double vlo, double hi, double vhi, 
   return 0.5 * (lo + hi);
 }
 
+struct SliverSpan {
+  double near, far;  // along the normal: where the region begins and ends
+};
+
+// The first stretch of the region along the normal n through `at`, within twice the tolerance
+// either side, its ends put on the line.
+template <typename Inside>
+std::optional<SliverSpan> SpanAcross(const Inside& inside, V2 at, V2 n) {
+  const auto in = [&](double d) { return inside(at + d * n); };
+  const auto edge = [&](double lo, double hi) {  // in(lo) != in(hi)
+    const bool loIn = in(lo);
+    while (hi - lo > 0.2 * kVertexTolerance) {
+      const double mid = 0.5 * (lo + hi);
+      (in(mid) == loIn ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+  };
+  const double reach = 2 * kTracedLineTolerance;
+  std::optional<double> near;
+  bool prev = in(-reach);
+  if (prev) return std::nullopt;  // no side of the region within reach
+  for (double d = -reach + kSliverProbe; d <= reach; d += kSliverProbe) {
+    const bool now = in(d);
+    if (now && !prev) near = edge(d - kSliverProbe, d);
+    if (!now && prev && near) return SliverSpan{*near, edge(d - kSliverProbe, d)};
+    prev = now;
+  }
+  return std::nullopt;
+}
+
+struct SliverWalk {
+  std::vector<V2> vertices;
+  V2 tangent;
+};
+
+// The way on from p, where the region left of the tangent has narrowed to a sliver no checked
+// step passes (its check points 5 mm inside lie beyond it). The sliver is crossed along the
+// normal every millimetre: its own side followed until it widens to where the steps pass again
+// or to its tip, where nothing of the region is left within reach across; round the tip the walk
+// comes back along the sliver's other side until it is wide enough. Every vertex lies on the
+// line to 0.1 mm but the tip, which lies inside the sliver within its width of both sides.
+template <typename Inside>
+std::optional<SliverWalk> WalkSliver(const Inside& inside, V2 p, V2 tangent) {
+  const V2 t = Unit(tangent), n = Left(t);
+  SliverWalk walk{{}, t};
+  std::vector<V2> far;
+  std::optional<V2> tip;
+  for (double s = kSliverStation; s <= kSliverLength; s += kSliverStation) {
+    const V2 at = p + s * t;
+    const std::optional<SliverSpan> span = SpanAcross(inside, at, n);
+    if (!span) {
+      if (far.empty()) return std::nullopt;
+      tip = 0.5 * (walk.vertices.back() + far.back());
+      break;
+    }
+    walk.vertices.push_back(at + span->near * n);
+    if (span->far - span->near > kSliverWidth) return walk;
+    far.push_back(at + span->far * n);
+  }
+  if (!tip) return std::nullopt;
+  walk.vertices.push_back(*tip);
+  walk.vertices.insert(walk.vertices.end(), far.rbegin(), far.rend());
+  walk.tangent = {-t.x, -t.y};
+  for (double s = 0.0; s <= kSliverLength; s += kSliverStation) {
+    const V2 at = p - s * t;
+    const std::optional<SliverSpan> span = SpanAcross(inside, at, n);
+    if (!span) return std::nullopt;
+    walk.vertices.push_back(at + span->far * n);
+    if (span->far - span->near > kSliverWidth) return walk;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 IsochroneTracer::IsochroneTracer(const ExactShadowDurations& durations, const ToujiRange& range)
@@ -385,7 +462,28 @@ std::vector<TracedLine> IsochroneTracer::March(const TAcadPoint& start, double n
            radius *= 2) {
         next = AroundCorner(p, tangent, hours, radius);
       }
-      if (!next || goesBack(next)) break;  // no way on: left open
+      if (!next || goesBack(next)) {
+        // A sliver narrower than the checks: walked across at each millimetre, along the last
+        // chord (the tangent leans off it after the turn round a tip).
+        const auto lastWay = [&] {
+          return line.points.size() >= 2 ? p - Of(line.points[line.points.size() - 2]) : tangent;
+        };
+        const std::optional<SliverWalk> walk =
+            WalkSliver([&](V2 q) { return Reaches(q.x, q.y, hours); }, p, lastWay());
+        if (!walk) break;  // no way on: left open
+        for (const V2& q : walk->vertices) {
+          travelled += Length(q - p);
+          own.Add(p, q, travelled);
+          p = q;
+          line.points.push_back(At(p));
+          along.push_back(travelled);
+        }
+        tangent = walk->tangent;
+        curvature = 0.0;
+        lastChord = 0.0;
+        step = kMinStep;
+        continue;
+      }
     }
     const V2 chord = *next - p;
     const double length = Length(chord);

@@ -285,27 +285,34 @@ TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
 }
 
 // Along the sample's wall on a 1.5 m plane every line must still close, round the sliver's tip
-// and come back along the wall, and stay within 10 mm, the sliver's chords included.
+// and come back along the wall, and stay within 10 mm, the sliver's chords included. The seed
+// grid is shifted a few ways: where a line starts decides whether it meets the sliver heading
+// into it, round its tip or out of it along the wall.
 TEST(TracedIsochrones, LinesRoundASliverNarrowerThanTheirChecks) {
   const Site site = SampleOnALowPlane();
   Workspace ws = MakeWorkspace(site);
   const RayOracle oracle = MakeOracle(site);
   const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, site.plane, 8.0, 16.0);
-  IsochroneTracer tracer(exact, RangeOf(ws, site.plane));
-  for (const double hours : {4.5, 5.0, 5.5}) {
-    const auto reaches = [&](double x, double y) { return oracle.Hours(x, y) >= hours - 1e-6; };
-    const std::vector<TracedLine> lines = tracer.Trace(hours);
-    EXPECT_FALSE(lines.empty()) << hours;
-    for (const TracedLine& line : lines) {
-      EXPECT_TRUE(line.closed) << hours << "Hr from " << line.points[0].x << ", "
-                               << line.points[0].y;
-      int misses = 0;
-      for (const CheckPoint& c : CheckPoints(line, 400)) {
-        bool in = false, out = false;
-        if (!TrueLineCrossesNormal(c, reaches, in, out) && ++misses <= 3) {
-          ADD_FAILURE() << hours << "Hr: the true line is not within " << kTracedLineTolerance
-                        << " mm of (" << c.x << ", " << c.y << ") along (" << c.nx << ", " << c.ny
-                        << ")";
+  for (const double shift : {0.0, -137.0, -311.0, -20000.0}) {
+    ToujiRange range = RangeOf(ws, site.plane);
+    range.txmin += shift;
+    range.tymin += shift;
+    IsochroneTracer tracer(exact, range);
+    for (const double hours : {4.5, 5.0, 5.5}) {
+      const auto reaches = [&](double x, double y) { return oracle.Hours(x, y) >= hours - 1e-6; };
+      const std::vector<TracedLine> lines = tracer.Trace(hours);
+      EXPECT_FALSE(lines.empty()) << hours;
+      for (const TracedLine& line : lines) {
+        EXPECT_TRUE(line.closed) << hours << "Hr from " << line.points[0].x << ", "
+                                 << line.points[0].y;
+        int misses = 0;
+        for (const CheckPoint& c : CheckPoints(line, 400)) {
+          bool in = false, out = false;
+          if (!TrueLineCrossesNormal(c, reaches, in, out) && ++misses <= 3) {
+            ADD_FAILURE() << hours << "Hr: the true line is not within " << kTracedLineTolerance
+                          << " mm of (" << c.x << ", " << c.y << ") along (" << c.nx << ", " << c.ny
+                          << ") with the seeds shifted " << shift;
+          }
         }
       }
     }
