@@ -20,6 +20,13 @@
 //   way back until it leaves the region: the vertices on each side of a corner lie within 4 mm
 //   of it, so the chord cuts the corner by less than that. Where the region narrows to a sliver
 //   the circle cannot see (the end of a wall of no thickness), circles of 8 mm step over it.
+// - Where no circle finds a way on, the region ahead is a sliver narrower than the checks: it is
+//   crossed along the normal every millimetre, each side's crossing put on the line to 0.1 mm;
+//   the trace follows its own side until the sliver is 12 mm wide (where the checked steps pass
+//   again) or to the tip, where nothing of the region lies within 20 mm across, and from the tip
+//   comes back along the other side until it is 12 mm wide. The line between two crossings a
+//   millimetre apart bends by far less than the tolerance, and the tip's vertex lies inside the
+//   sliver, within its width of both sides.
 // - Where the region's boundary touches itself (a pocket inside a building's outline that opens
 //   through a wall of no thickness), the march can come back onto its own earlier chords away
 //   from its start: it stops there, the loop it went round closed where the new chord meets the

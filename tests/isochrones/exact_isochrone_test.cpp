@@ -293,10 +293,18 @@ TEST(TracedIsochrones, LinesRoundASliverNarrowerThanTheirChecks) {
   Workspace ws = MakeWorkspace(site);
   const RayOracle oracle = MakeOracle(site);
   const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, site.plane, 8.0, 16.0);
-  for (const double shift : {0.0, -137.0, -311.0, -20000.0}) {
+  // The seed grid's origins (modulo its 0.5 m spacing): the range's own and those of the batch's
+  // ranges for 2.0, 3.5 and 5.0 h and for 3.5 and 5.0 h, where the line meets the sliver heading
+  // into it and out of it along the wall.
+  const std::pair<double, double> origins[] = {
+      {-1.0, -1.0}, {203.9076, 297.3331}, {213.5908, 297.3331}};
+  for (const auto& [ox, oy] : origins) {
     ToujiRange range = RangeOf(ws, site.plane);
-    range.txmin += shift;
-    range.tymin += shift;
+    const auto align = [](double v, double origin) {
+      return origin < 0.0 ? v : std::floor((v - origin) / 500.0) * 500.0 + origin;
+    };
+    range.txmin = align(range.txmin, ox);
+    range.tymin = align(range.tymin, oy);
     IsochroneTracer tracer(exact, range);
     for (const double hours : {4.5, 5.0, 5.5}) {
       const auto reaches = [&](double x, double y) { return oracle.Hours(x, y) >= hours - 1e-6; };
@@ -311,7 +319,7 @@ TEST(TracedIsochrones, LinesRoundASliverNarrowerThanTheirChecks) {
           if (!TrueLineCrossesNormal(c, reaches, in, out) && ++misses <= 3) {
             ADD_FAILURE() << hours << "Hr: the true line is not within " << kTracedLineTolerance
                           << " mm of (" << c.x << ", " << c.y << ") along (" << c.nx << ", " << c.ny
-                          << ") with the seeds shifted " << shift;
+                          << ") with the seeds from " << range.txmin << ", " << range.tymin;
           }
         }
       }
