@@ -21,8 +21,13 @@ constexpr double kMaxStep = 2000.0;   // mm
 constexpr double kFirstStep = 250.0;  // mm
 constexpr double kSagitta = 2.0;      // mm, the bend allowed between a chord's check points
 constexpr std::size_t kMaxVertices = 200000;
-constexpr int kMaxSeedNodes = 400;          // a side
-constexpr double kOwnChordsBehind = 100.0;  // mm of path, not tested for a meeting
+constexpr int kMaxSeedNodes = 400;                      // a side
+constexpr double kOwnChordsBehind = 100.0;              // mm of path, not tested for a meeting
+constexpr double kSliverRound = 1000.0;                 // mm of path, at most, round a sliver's tip
+constexpr double kSliverProbe = 0.25;                   // mm, between the probes across a sliver
+constexpr double kSliverStation = 1.0;                  // mm, between the crossings of a sliver
+constexpr double kSliverLength = 1000.0;                // mm, at most, walked along a sliver
+constexpr double kSliverWidth = 2 * kChordCheck + 2.0;  // mm, where the checked steps pass again
 
 struct V2 {
   double x, y;
@@ -124,14 +129,23 @@ class OwnChords {
  public:
   explicit OwnChords(double cell) : cell_(cell) {}
 
-  void Add(V2 a, V2 b) {
+  // The chord a-b, `travelled` the path's length at b.
+  void Add(V2 a, V2 b, double travelled) {
     chords_.push_back({a, b});
+    along_.push_back(travelled);
     const int id = static_cast<int>(chords_.size()) - 1;
     ForCells(a, b, kChordCheck, [&](long long key) { cells_[key].push_back(id); });
   }
   // The earliest chord before `before` that the chord p-q crosses, or that q comes within
-  // kChordCheck of, with the point of p-q where it does.
-  std::optional<std::pair<int, V2>> Meets(V2 p, V2 q, int before) const {
+  // kChordCheck of, with the point of p-q where it does. Running back along a chord (opposed to
+  // it) across a sliver of the region (the point halfway between them inside it) whose tip the
+  // line has just gone round (less than kSliverRound of path ago) is following the sliver's
+  // other side, not meeting the line again: the region narrows so along a wall of no thickness
+  // toward the wall's end. Where the march zigzags into a pinch of the region its chords are
+  // not opposed to the one it comes near, and it stops there as before.
+  template <typename Inside>
+  std::optional<std::pair<int, V2>> Meets(V2 p, V2 q, int before, double travelled,
+                                          const Inside& inside) const {
     std::optional<std::pair<int, V2>> found;
     ForCells(p, q, kChordCheck, [&](long long key) {
       const auto it = cells_.find(key);
@@ -142,7 +156,10 @@ class OwnChords {
         if (SegmentsCross(p, q, a, b)) {
           const double da = Cross2(q - p, a - p), db = Cross2(q - p, b - p);
           found = {id, a + (da / (da - db)) * (b - a)};
-        } else if (SegmentDistance(q, a, b) < kChordCheck) {
+        } else if (const double d = SegmentDistance(q, a, b);
+                   d < kChordCheck &&
+                   !(travelled - along_[static_cast<std::size_t>(id)] < kSliverRound &&
+                     Opposed(q - p, b - a) && AcrossSliver(q, a, b, d, inside))) {
           found = {id, q};
         }
       }
@@ -152,6 +169,22 @@ class OwnChords {
 
  private:
   static double Cross2(V2 u, V2 v) { return u.x * v.y - u.y * v.x; }
+  // Whether two chords run back along each other (within about 25 degrees).
+  static bool Opposed(V2 u, V2 v) {
+    const double lu = Length(u), lv = Length(v);
+    return lu > 0.0 && lv > 0.0 && (u.x * v.x + u.y * v.y) < -0.9 * lu * lv;
+  }
+  // Whether the region lies between q and the chord a-b, `d` apart; a vertex come back onto the
+  // chord (within twice a vertex's tolerance) has nothing between.
+  template <typename Inside>
+  static bool AcrossSliver(V2 q, V2 a, V2 b, double d, const Inside& inside) {
+    if (d <= 2 * kVertexTolerance) return false;
+    const V2 ab = b - a;
+    const double l2 = ab.x * ab.x + ab.y * ab.y;
+    const double u =
+        l2 > 0.0 ? std::clamp(((q - a).x * ab.x + (q - a).y * ab.y) / l2, 0.0, 1.0) : 0.0;
+    return inside(0.5 * (q + a + u * ab));
+  }
   template <typename F>
   void ForCells(V2 a, V2 b, double pad, const F& f) const {
     const long long c0 = Cell(std::min(a.x, b.x) - pad), c1 = Cell(std::max(a.x, b.x) + pad);
@@ -163,6 +196,7 @@ class OwnChords {
   long long Cell(double v) const { return static_cast<long long>(std::floor(v / cell_)); }
   double cell_;
   std::vector<std::pair<V2, V2>> chords_;
+  std::vector<double> along_;
   std::unordered_map<long long, std::vector<int>> cells_;
 };
 
@@ -193,6 +227,79 @@ double SideChange(const F& value, double lo, double vlo, double hi, double vhi, 
     }
   }
   return 0.5 * (lo + hi);
+}
+
+struct SliverSpan {
+  double near, far;  // along the normal: where the region begins and ends
+};
+
+// The first stretch of the region along the normal n through `at`, within twice the tolerance
+// either side, its ends put on the line.
+template <typename Inside>
+std::optional<SliverSpan> SpanAcross(const Inside& inside, V2 at, V2 n) {
+  const auto in = [&](double d) { return inside(at + d * n); };
+  const auto edge = [&](double lo, double hi) {  // in(lo) != in(hi)
+    const bool loIn = in(lo);
+    while (hi - lo > 0.2 * kVertexTolerance) {
+      const double mid = 0.5 * (lo + hi);
+      (in(mid) == loIn ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+  };
+  const double reach = 2 * kTracedLineTolerance;
+  std::optional<double> near;
+  bool prev = in(-reach);
+  if (prev) return std::nullopt;  // no side of the region within reach
+  for (double d = -reach + kSliverProbe; d <= reach; d += kSliverProbe) {
+    const bool now = in(d);
+    if (now && !prev) near = edge(d - kSliverProbe, d);
+    if (!now && prev && near) return SliverSpan{*near, edge(d - kSliverProbe, d)};
+    prev = now;
+  }
+  return std::nullopt;
+}
+
+struct SliverWalk {
+  std::vector<V2> vertices;
+  V2 tangent;
+};
+
+// The way on from p, where the region left of the tangent has narrowed to a sliver no checked
+// step passes (its check points 5 mm inside lie beyond it). The sliver is crossed along the
+// normal every millimetre: its own side followed until it widens to where the steps pass again
+// or to its tip, where nothing of the region is left within reach across; round the tip the walk
+// comes back along the sliver's other side until it is wide enough. Every vertex lies on the
+// line to 0.1 mm but the tip, which lies inside the sliver within its width of both sides.
+template <typename Inside>
+std::optional<SliverWalk> WalkSliver(const Inside& inside, V2 p, V2 tangent) {
+  const V2 t = Unit(tangent), n = Left(t);
+  SliverWalk walk{{}, t};
+  std::vector<V2> far;
+  std::optional<V2> tip;
+  for (double s = kSliverStation; s <= kSliverLength; s += kSliverStation) {
+    const V2 at = p + s * t;
+    const std::optional<SliverSpan> span = SpanAcross(inside, at, n);
+    if (!span) {
+      if (far.empty()) return std::nullopt;
+      tip = 0.5 * (walk.vertices.back() + far.back());
+      break;
+    }
+    walk.vertices.push_back(at + span->near * n);
+    if (span->far - span->near > kSliverWidth) return walk;
+    far.push_back(at + span->far * n);
+  }
+  if (!tip) return std::nullopt;
+  walk.vertices.push_back(*tip);
+  walk.vertices.insert(walk.vertices.end(), far.rbegin(), far.rend());
+  walk.tangent = {-t.x, -t.y};
+  for (double s = 0.0; s <= kSliverLength; s += kSliverStation) {
+    const V2 at = p - s * t;
+    const std::optional<SliverSpan> span = SpanAcross(inside, at, n);
+    if (!span) return std::nullopt;
+    walk.vertices.push_back(at + span->far * n);
+    if (span->far - span->near > kSliverWidth) return walk;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -355,7 +462,28 @@ std::vector<TracedLine> IsochroneTracer::March(const TAcadPoint& start, double n
            radius *= 2) {
         next = AroundCorner(p, tangent, hours, radius);
       }
-      if (!next || goesBack(next)) break;  // no way on: left open
+      if (!next || goesBack(next)) {
+        // A sliver narrower than the checks: walked across at each millimetre, along the last
+        // chord (the tangent leans off it after the turn round a tip).
+        const auto lastWay = [&] {
+          return line.points.size() >= 2 ? p - Of(line.points[line.points.size() - 2]) : tangent;
+        };
+        const std::optional<SliverWalk> walk =
+            WalkSliver([&](V2 q) { return Reaches(q.x, q.y, hours); }, p, lastWay());
+        if (!walk) break;  // no way on: left open
+        for (const V2& q : walk->vertices) {
+          travelled += Length(q - p);
+          own.Add(p, q, travelled);
+          p = q;
+          line.points.push_back(At(p));
+          along.push_back(travelled);
+        }
+        tangent = walk->tangent;
+        curvature = 0.0;
+        lastChord = 0.0;
+        step = kMinStep;
+        continue;
+      }
     }
     const V2 chord = *next - p;
     const double length = Length(chord);
@@ -382,7 +510,8 @@ std::vector<TracedLine> IsochroneTracer::March(const TAcadPoint& start, double n
     // millimetres of itself.
     while (recent < line.points.size() && travelled - along[recent] > kOwnChordsBehind) ++recent;
     if (const auto met =
-            own.Meets(p, *next, static_cast<int>(std::min(recent, line.points.size() - 1)) - 3)) {
+            own.Meets(p, *next, static_cast<int>(std::min(recent, line.points.size() - 1)) - 3,
+                      travelled, [&](V2 q) { return Reaches(q.x, q.y, hours); })) {
       const auto [chord, where] = *met;
       TracedLine loop{{line.points.begin() + chord + 1, line.points.end()}, true};
       loop.points.push_back(At(where));
@@ -390,7 +519,7 @@ std::vector<TracedLine> IsochroneTracer::March(const TAcadPoint& start, double n
       line.closed = false;
       return {std::move(line), std::move(loop)};
     }
-    own.Add(p, *next);
+    own.Add(p, *next, travelled);
     p = *next;
     line.points.push_back(At(p));
     along.push_back(travelled);

@@ -20,10 +20,21 @@
 //   way back until it leaves the region: the vertices on each side of a corner lie within 4 mm
 //   of it, so the chord cuts the corner by less than that. Where the region narrows to a sliver
 //   the circle cannot see (the end of a wall of no thickness), circles of 8 mm step over it.
+// - Where no circle finds a way on, the region ahead is a sliver narrower than the checks: it is
+//   crossed along the normal every millimetre, each side's crossing put on the line to 0.1 mm;
+//   the trace follows its own side until the sliver is 12 mm wide (where the checked steps pass
+//   again) or to the tip, where nothing of the region lies within 20 mm across, and from the tip
+//   comes back along the other side until it is 12 mm wide. The line between two crossings a
+//   millimetre apart bends by far less than the tolerance, and the tip's vertex lies inside the
+//   sliver, within its width of both sides.
 // - Where the region's boundary touches itself (a pocket inside a building's outline that opens
 //   through a wall of no thickness), the march can come back onto its own earlier chords away
 //   from its start: it stops there, the loop it went round closed where the new chord meets the
-//   old one (within 5 mm of a checked chord), the way in from the start left open.
+//   old one (within 5 mm of a checked chord), the way in from the start left open. Coming back
+//   alongside its own chord, opposed to it, with the region between (a sliver too narrow for a
+//   checked step, as along a wall of no thickness toward its end) within a metre of path of it
+//   is no meeting: the march has gone round the sliver's tip and follows its other side, and
+//   the whole sliver lies within its width (under 5 mm there) of both sides' chords.
 // The oracle test of the traced lines holds every line to 10 mm along its normals.
 #pragma once
 

@@ -74,7 +74,7 @@ TEST_F(IsochroneBatch, ExactLinesAreTracedClosedAndLabelled) {
   const std::string result = At("traced.dxf");
   ASSERT_EQ(Run({Sample(),   "isochrones", "--exact", "--building-layer", "建物",        "--lat",
                  "35:41:00", "--season",   "winter",  "--north",          "110",         "--plane",
-                 "1.5",      "--hours",    "8-16",    "--levels",         "2.0,3.5",     "-o",
+                 "1.5",      "--hours",    "8-16",    "--levels",         "2.0,3.5,5.0", "-o",
                  result,     "--work-dir", At("work")}),
             kExitSuccess)
       << err.str();
@@ -84,7 +84,7 @@ TEST_F(IsochroneBatch, ExactLinesAreTracedClosedAndLabelled) {
 
   VORN_SKIP_WITHOUT_PYTHON();
   const vorn::testing::PythonRun check = vorn::testing::RunCheck(
-      "isochrones/check_isochrones.py", result + " " + Sample() + " 110 1500 2.0,3.5 traced");
+      "isochrones/check_isochrones.py", result + " " + Sample() + " 110 1500 2.0,3.5,5.0 traced");
   EXPECT_EQ(check.status, 0) << check.output;
   EXPECT_EQ(check.output, "ok\n");
 }

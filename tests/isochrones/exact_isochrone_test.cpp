@@ -35,6 +35,7 @@ struct Site {
   std::vector<Prism> prisms;
   double north = 90.0;
   int season = 0;
+  double plane = kPlane;
 };
 
 Outline Polygon(double cx, double cy, double r, int sides) {
@@ -99,12 +100,23 @@ Workspace MakeWorkspace(const Site& site) {
 }
 
 RayOracle MakeOracle(const Site& site) {
-  return RayOracle(site.prisms, kLatitude, SeasonDeclination(site.season), site.north, kPlane);
+  return RayOracle(site.prisms, kLatitude, SeasonDeclination(site.season), site.north, site.plane);
 }
 
-ToujiRange RangeOf(Workspace& ws) {
+// On a 1.5 m plane the sample's free-standing wall (of no thickness) stands above the plane;
+// under true north 110 the region of 5 h on its west face narrows to a sliver a few millimetres
+// wide that ends just short of the wall's end, too narrow for a checked step.
+Site SampleOnALowPlane() {
+  Site site = SampleSite();
+  site.name = "sample on a 1.5 m plane";
+  site.north = 110.0;
+  site.plane = 1500.0;
+  return site;
+}
+
+ToujiRange RangeOf(Workspace& ws, double plane = kPlane) {
   ToujiHaniParameters hani;
-  hani.planeHeight = kPlane;
+  hani.planeHeight = plane;
   return *GetToujiHani(ws, hani, [](int, double) { return true; });
 }
 
@@ -236,11 +248,12 @@ bool TrueLineCrossesNormal(const CheckPoint& c, const Reaches& reaches, bool& in
 TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
   std::vector<Site> sites = OwnSites();
   sites.insert(sites.begin(), SampleSite());
+  sites.push_back(SampleOnALowPlane());
   for (const Site& site : sites) {
     Workspace ws = MakeWorkspace(site);
     const RayOracle oracle = MakeOracle(site);
-    const ToujiRange range = RangeOf(ws);
-    const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, kPlane, 8.0, 16.0);
+    const ToujiRange range = RangeOf(ws, site.plane);
+    const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, site.plane, 8.0, 16.0);
     IsochroneTracer tracer(exact, range);
     int lines = 0, checked = 0;
     for (int item = kLevelCount - 1; item >= 0; --item) {
@@ -267,6 +280,49 @@ TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
     EXPECT_GT(checked, 40 * kLevelCount) << site.name;
     if (site.name == "two towers") {
       EXPECT_GT(lines, kLevelCount) << "islands between the towers";
+    }
+  }
+}
+
+// Along the sample's wall on a 1.5 m plane every line must still close, round the sliver's tip
+// and come back along the wall, and stay within 10 mm, the sliver's chords included. The seed
+// grid is shifted a few ways: where a line starts decides whether it meets the sliver heading
+// into it, round its tip or out of it along the wall.
+TEST(TracedIsochrones, LinesRoundASliverNarrowerThanTheirChecks) {
+  const Site site = SampleOnALowPlane();
+  Workspace ws = MakeWorkspace(site);
+  const RayOracle oracle = MakeOracle(site);
+  const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, site.plane, 8.0, 16.0);
+  // The seed grid's origins (modulo its 0.5 m spacing): the range's own and those of the batch's
+  // ranges for 2.0, 3.5 and 5.0 h and for 3.5 and 5.0 h, where the line meets the sliver heading
+  // into it and out of it along the wall.
+  const std::pair<double, double> origins[] = {
+      {-1.0, -1.0}, {203.9076, 297.3331}, {213.5908, 297.3331}};
+  for (const auto& [ox, oy] : origins) {
+    ToujiRange range = RangeOf(ws, site.plane);
+    const auto align = [](double v, double origin) {
+      return origin < 0.0 ? v : std::floor((v - origin) / 500.0) * 500.0 + origin;
+    };
+    range.txmin = align(range.txmin, ox);
+    range.tymin = align(range.tymin, oy);
+    IsochroneTracer tracer(exact, range);
+    for (const double hours : {4.5, 5.0, 5.5}) {
+      const auto reaches = [&](double x, double y) { return oracle.Hours(x, y) >= hours - 1e-6; };
+      const std::vector<TracedLine> lines = tracer.Trace(hours);
+      EXPECT_FALSE(lines.empty()) << hours;
+      for (const TracedLine& line : lines) {
+        EXPECT_TRUE(line.closed) << hours << "Hr from " << line.points[0].x << ", "
+                                 << line.points[0].y;
+        int misses = 0;
+        for (const CheckPoint& c : CheckPoints(line, 400)) {
+          bool in = false, out = false;
+          if (!TrueLineCrossesNormal(c, reaches, in, out) && ++misses <= 3) {
+            ADD_FAILURE() << hours << "Hr: the true line is not within " << kTracedLineTolerance
+                          << " mm of (" << c.x << ", " << c.y << ") along (" << c.nx << ", " << c.ny
+                          << ") with the seeds from " << range.txmin << ", " << range.tymin;
+          }
+        }
+      }
     }
   }
 }
@@ -334,11 +390,12 @@ namespace {
 TEST(TracedIsochrones, NoPieceOfTheTrueLinesIsLeftOut) {
   std::vector<Site> sites = OwnSites();
   sites.insert(sites.begin(), SampleSite());
+  sites.push_back(SampleOnALowPlane());
   for (const Site& site : sites) {
     Workspace ws = MakeWorkspace(site);
     const RayOracle oracle = MakeOracle(site);
-    const ToujiRange range = RangeOf(ws);
-    const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, kPlane, 8.0, 16.0);
+    const ToujiRange range = RangeOf(ws, site.plane);
+    const ExactShadowDurations exact(ws.BuildingEdges, ws.sun, site.plane, 8.0, 16.0);
     IsochroneTracer tracer(exact, range);
     const double spacing = 500.0;
     const double x0 = range.txmin + 0.25 * tracer.SeedSpacing();
