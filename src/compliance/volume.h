@@ -19,12 +19,16 @@
 // distance to the corner itself counts. The reference form samples every second and finds the
 // corner instants by bisection.
 //
-// Why a 0.5 m grid is within 10 mm between its points: for a fixed instant s is linear or
-// concave in P (straight sides and arcs of the line), so where one instant governs, linear
-// interpolation stays below H; where a corner governs, H grows like tan(altitude) * |V - P|,
-// curved at most tan(altitude) / 5 m (no corner is nearer to the site than the 5 m line), and
-// a cell c misses it by at most c^2 tan(altitude) / 40 m: 6 mm at c = 0.5 m with the highest
-// winter sun in Japan (tan 42.6 degrees at 24 degrees north).
+// Between the grid's points: for a fixed instant s is linear or concave in P where the ray
+// leaves band b's region across one side or arc of its line, so where one instant governs,
+// linear interpolation stays below H; where a corner governs, H grows like
+// tan(altitude) * |V - P|, curved at most tan(altitude) / 5 m (no corner is nearer to the site
+// than the 5 m line), and a cell c misses it by at most c^2 tan(altitude) / 40 m: 6 mm at
+// c = 0.5 m with the highest winter sun in Japan (tan 42.6 degrees at 24 degrees north). That
+// argument holds for a convex deemed boundary. Where the boundary turns inward, a ray may leave
+// the band, cross it again and leave it once more, so s jumps as P moves: on an L-shaped site the
+// interpolated limit was found up to 46 mm above H along the inner sides near the inward corner
+// at 0.5 m. The grid's points themselves stay within 10 mm of the definition everywhere.
 #pragma once
 
 #include <array>
