@@ -238,16 +238,20 @@ class Win32MainWindowView : public Win32WindowTest {
     RECT inside;
     GetClientRect(box, &inside);
     const auto margins = static_cast<DWORD>(SendMessageW(box, EM_GETMARGINS, 0, 0));
-    const std::wstring text = WindowText(box);
-    HDC dc = GetDC(box);
+    EXPECT_LE(TextWidth(box) + LOWORD(margins) + HIWORD(margins), inside.right)
+        << name << " '" << ToUtf8(WindowText(box)) << "'";
+  }
+  // The width of the control's text in the control's font.
+  static LONG TextWidth(HWND control) {
+    const std::wstring text = WindowText(control);
+    HDC dc = GetDC(control);
     const HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(dc, old);
-    ReleaseDC(box, dc);
-    EXPECT_LE(size.cx + LOWORD(margins) + HIWORD(margins), inside.right)
-        << name << " '" << ToUtf8(text) << "'";
+    ReleaseDC(control, dc);
+    return size.cx;
   }
   // A group's caption lies whole within its frame: the caption's extent in the group's font and
   // the indent and margin on either side of it fit in the group's width.
@@ -255,15 +259,8 @@ class Win32MainWindowView : public Win32WindowTest {
     HWND group = Control(name);
     RECT inside;
     GetClientRect(group, &inside);
-    const std::wstring text = WindowText(group);
-    HDC dc = GetDC(group);
-    const HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(group, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(group, dc);
-    EXPECT_LE(size.cx + 2 * window->Px(8), inside.right) << name << " '" << ToUtf8(text) << "'";
+    EXPECT_LE(TextWidth(group) + 2 * window->Px(8), inside.right)
+        << name << " '" << ToUtf8(WindowText(group)) << "'";
   }
   // The control lies within its page or group.
   void ExpectInsideParent(const FormControl& c, HWND control) const {
