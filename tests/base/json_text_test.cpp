@@ -29,7 +29,7 @@ TEST(JsonText, LaysOutTheReportsAsTheyHaveAlwaysBeenWritten) {
   fixed["plane_m"] = 4.0;
   fixed["period"] = {8, 16.5};
   fixed["windows"] = {JsonValue::array({10.0, 14.0}), JsonValue::array({9.25, 14.75})};
-  fixed["lines"] = {JsonValue{{"plane_m", 0.0004}, {"x", 0.25}}};
+  fixed["lines"] = JsonValue::array({JsonValue{{"plane_m", 0.0004}, {"x", 0.25}}});
   JsonValue listed;
   listed["verdict"] = "OK";
   listed["points"] = {JsonValue{{"n", "A"}, {"v", true}}, JsonValue{{"n", "B"}, {"v", false}}};
