@@ -419,8 +419,8 @@ constexpr std::array kControls = {
     kDouro.Edit("Edit55", &TForm1::Edit55, 66, 38, 44),
     kDouro.Text("m", 112, 42),
     kShasen.Button("Button30", &TForm1::Button30, 2, 182, 110, &TForm1::Button30Click),
-    kShasen.Label("Label31", &TForm1::Label31, 118, 186, 208),
-    kShasen.Button("Button33", &TForm1::Button33, 2, 206, 110, &TForm1::Button33Click),
+    kShasen.Button("Button33", &TForm1::Button33, 116, 182, 110, &TForm1::Button33Click),
+    kShasen.Label("Label31", &TForm1::Label31, 232, 186, 94),
 };
 
 constexpr std::array kMenuItems = {
