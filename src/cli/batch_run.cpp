@@ -455,6 +455,21 @@ RunOutcome RunShadowCheck(BatchContext& c) {
   return RunOutcome{};
 }
 
+// The slope conditions of --zone and its designations; the caller adds true north from the
+// settings.
+SlopeConditions SlopeConditionsOf(const BatchOptions::Slopes& s) {
+  SlopeConditions conditions;
+  conditions.zone = FindSlopeZone(s.zone);
+  conditions.farPercent = s.farPercent.value_or(0.0);
+  conditions.adjacentDesignated25 = s.adjacent25;
+  conditions.designatedRoadArea = s.designatedRoad;
+  conditions.unzonedRoadSlope = s.roadSlope.value_or(1.25);
+  conditions.absoluteHeight = s.absoluteHeight.value_or(10.0);
+  conditions.shadowOrdinance = s.shadowOrdinance;
+  conditions.roadLevel = s.roadLevel;
+  return conditions;
+}
+
 // The height limits by slope: the site and the roads picked as the shadow check picks them,
 // the zone and its designations from the options, true north and the text height from the
 // settings. The verdict per slope goes to standard output and, with --report, the JSON with
@@ -466,17 +481,9 @@ RunOutcome RunSlopes(BatchContext& c) {
   if (!site || !PickBuilding(c, "slopes")) return NotDone(c);
   TForm1& f = c.form;
   SlopeRequest request;
-  SlopeConditions& conditions = request.conditions;
-  conditions.zone = FindSlopeZone(s.zone);
-  conditions.farPercent = s.farPercent.value_or(0.0);
-  conditions.adjacentDesignated25 = s.adjacent25;
-  conditions.designatedRoadArea = s.designatedRoad;
-  conditions.unzonedRoadSlope = s.roadSlope.value_or(1.25);
-  conditions.absoluteHeight = s.absoluteHeight.value_or(10.0);
-  conditions.shadowOrdinance = s.shadowOrdinance;
-  conditions.roadLevel = s.roadLevel;
+  request.conditions = SlopeConditionsOf(s);
   if (!f.RunCommand([&] {
-        conditions.trueNorthDegrees = BoxToDouble(f.Edit12);
+        request.conditions.trueNorthDegrees = BoxToDouble(f.Edit12);
         request.textHeight = BoxToDouble(f.Edit38);
       })) {
     return NotDone(c);
@@ -519,20 +526,6 @@ RunOutcome RunSlopes(BatchContext& c) {
   }
   c.reportText = SlopeCheckJson(report);
   return RunOutcome{};
-}
-
-// The slope conditions of --zone and its designations, true north from the settings.
-SlopeConditions SlopeConditionsOf(const BatchOptions::Slopes& s) {
-  SlopeConditions conditions;
-  conditions.zone = FindSlopeZone(s.zone);
-  conditions.farPercent = s.farPercent.value_or(0.0);
-  conditions.adjacentDesignated25 = s.adjacent25;
-  conditions.designatedRoadArea = s.designatedRoad;
-  conditions.unzonedRoadSlope = s.roadSlope.value_or(1.25);
-  conditions.absoluteHeight = s.absoluteHeight.value_or(10.0);
-  conditions.shadowOrdinance = s.shadowOrdinance;
-  conditions.roadLevel = s.roadLevel;
-  return conditions;
 }
 
 // The buildable volume with the limits typed as the shadow check takes them: the plane of
