@@ -114,6 +114,15 @@ Site SampleOnALowPlane() {
   return site;
 }
 
+// Every site the traced lines are held to: the sample, the shapes of our own, the sample on a
+// low plane.
+std::vector<Site> TracedSites() {
+  std::vector<Site> sites = OwnSites();
+  sites.insert(sites.begin(), SampleSite());
+  sites.push_back(SampleOnALowPlane());
+  return sites;
+}
+
 ToujiRange RangeOf(Workspace& ws, double plane = kPlane) {
   ToujiHaniParameters hani;
   hani.planeHeight = plane;
@@ -246,10 +255,7 @@ bool TrueLineCrossesNormal(const CheckPoint& c, const Reaches& reaches, bool& in
 }
 
 TEST(TracedIsochrones, EveryLineLiesWithinTenMillimetresOfTheTrueLine) {
-  std::vector<Site> sites = OwnSites();
-  sites.insert(sites.begin(), SampleSite());
-  sites.push_back(SampleOnALowPlane());
-  for (const Site& site : sites) {
+  for (const Site& site : TracedSites()) {
     Workspace ws = MakeWorkspace(site);
     const RayOracle oracle = MakeOracle(site);
     const ToujiRange range = RangeOf(ws, site.plane);
@@ -388,10 +394,7 @@ namespace {
 // a half-metre grid (set off from the tracer's seeds by a quarter of theirs) lie on the two
 // sides of a level, a traced line of that level crosses the side or passes within 10 mm of it.
 TEST(TracedIsochrones, NoPieceOfTheTrueLinesIsLeftOut) {
-  std::vector<Site> sites = OwnSites();
-  sites.insert(sites.begin(), SampleSite());
-  sites.push_back(SampleOnALowPlane());
-  for (const Site& site : sites) {
+  for (const Site& site : TracedSites()) {
     Workspace ws = MakeWorkspace(site);
     const RayOracle oracle = MakeOracle(site);
     const ToujiRange range = RangeOf(ws, site.plane);
