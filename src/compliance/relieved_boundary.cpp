@@ -10,15 +10,6 @@ namespace vorn {
 
 namespace {
 
-double SegmentDistance(const TAcadPoint& p, const TAcadPoint& a, const TAcadPoint& b) {
-  const double ex = b.x - a.x;
-  const double ey = b.y - a.y;
-  const double length2 = ex * ex + ey * ey;
-  double u = 0.0;
-  if (length2 > 0.0) u = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + u * ex), p.y - (a.y + u * ey));
-}
-
 double SignedArea2(const std::vector<TAcadPoint>& polygon) {
   double area2 = 0.0;
   for (std::size_t i = 0; i < polygon.size(); ++i) {
@@ -63,7 +54,7 @@ std::size_t NearestSide(const std::vector<TAcadPoint>& polygon, const TAcadPoint
   std::size_t nearest = 0;
   double best = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const double d = SegmentDistance(p, polygon[i], polygon[(i + 1) % polygon.size()]);
+    const double d = DistanceToSegment(p, polygon[i], polygon[(i + 1) % polygon.size()]);
     if (d < best) {
       best = d;
       nearest = i;
@@ -118,7 +109,7 @@ double DistanceToPolygon(const std::vector<TAcadPoint>& polygon, const TAcadPoin
   if (polygon.size() < 3 || InsidePolygon(polygon, p)) return 0.0;
   double best = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    best = std::min(best, SegmentDistance(p, polygon[i], polygon[(i + 1) % polygon.size()]));
+    best = std::min(best, DistanceToSegment(p, polygon[i], polygon[(i + 1) % polygon.size()]));
   }
   return best;
 }

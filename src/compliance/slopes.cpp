@@ -75,15 +75,6 @@ Side SideOf(const std::vector<TAcadPoint>& boundary, std::size_t i) {
   return s;
 }
 
-double SegmentDistance(const TAcadPoint& p, const TAcadPoint& a, const TAcadPoint& b) {
-  const double ex = b.x - a.x;
-  const double ey = b.y - a.y;
-  const double length2 = ex * ex + ey * ey;
-  double u = 0.0;
-  if (length2 > 0.0) u = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + u * ex), p.y - (a.y + u * ey));
-}
-
 double Cross(const TAcadPoint& o, const TAcadPoint& a, const TAcadPoint& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
@@ -99,8 +90,8 @@ bool SegmentsCross(const TAcadPoint& a, const TAcadPoint& b, const TAcadPoint& c
 double SegmentsDistance(const TAcadPoint& a, const TAcadPoint& b, const TAcadPoint& c,
                         const TAcadPoint& d) {
   if (SegmentsCross(a, b, c, d)) return 0.0;
-  return std::min({SegmentDistance(a, c, d), SegmentDistance(b, c, d), SegmentDistance(c, a, b),
-                   SegmentDistance(d, a, b)});
+  return std::min({DistanceToSegment(a, c, d), DistanceToSegment(b, c, d),
+                   DistanceToSegment(c, a, b), DistanceToSegment(d, a, b)});
 }
 
 // The part of an edge above `height`, if any.
@@ -458,7 +449,7 @@ std::optional<double> SlopeEnvelope::AdjacentLimitAt(const TAcadPoint& p) const 
   for (std::size_t i = 0; i < site_.boundary.size(); ++i) {
     if (roadSide_[i]) continue;
     const Side s = SideOf(site_.boundary, i);
-    best = std::min(best, base + rise * (SegmentDistance(p, s.a, s.b) + relief[i]));
+    best = std::min(best, base + rise * (DistanceToSegment(p, s.a, s.b) + relief[i]));
   }
   if (!std::isfinite(best)) return std::nullopt;
   return best;

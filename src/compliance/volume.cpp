@@ -550,18 +550,10 @@ std::vector<TAcadPoint> ClipHalfPlane(const std::vector<TAcadPoint>& polygon, do
   return out;
 }
 
-double SegmentDistance(const TAcadPoint& p, const TAcadPoint& a, const TAcadPoint& b) {
-  const double ex = b.x - a.x, ey = b.y - a.y;
-  const double length2 = ex * ex + ey * ey;
-  double u = 0.0;
-  if (length2 > 0.0) u = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + u * ex), p.y - (a.y + u * ey));
-}
-
 double BoundaryDistance(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p) {
   double best = kInfinity;
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    best = std::min(best, SegmentDistance(p, polygon[i], polygon[(i + 1) % polygon.size()]));
+    best = std::min(best, DistanceToSegment(p, polygon[i], polygon[(i + 1) % polygon.size()]));
   }
   return best;
 }
@@ -1119,7 +1111,7 @@ void PutEndOnTheLevel(const std::vector<TAcadPoint>& site,
   for (std::size_t i = 0; i < site.size(); ++i) {
     const TAcadPoint& a = site[i];
     const TAcadPoint& b = site[(i + 1) % site.size()];
-    const double d = SegmentDistance(end, a, b);
+    const double d = DistanceToSegment(end, a, b);
     if (d > nearest) continue;
     nearest = d;
     const double length = from[i + 1] - from[i];

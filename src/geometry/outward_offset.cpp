@@ -100,14 +100,6 @@ std::vector<TAcadPoint> CounterClockwiseRing(const std::vector<TAcadPoint>& poly
   return ring;
 }
 
-double DistanceToSegment(const TAcadPoint& p, const TAcadPoint& a, const TAcadPoint& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  const double u =
-      len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(p.x - (a.x + u * dx), p.y - (a.y + u * dy));
-}
-
 // Whether p lies farther than d from the polygon and outside it.
 bool BeyondDistance(const TAcadPoint& p, const std::vector<TAcadPoint>& ring, double d) {
   bool inside = false;

@@ -1,5 +1,6 @@
 #include "geometry/point_ops.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -131,6 +132,15 @@ bool SamePoint3D(const TAcadPoint& p, const TAcadPoint& q, double tol) {
 int64_t RoundOff(double v) {
   return v >= 0 ? static_cast<int64_t>(std::trunc(v + 0.5))
                 : static_cast<int64_t>(std::trunc(v - 0.5));
+}
+
+double DistanceToSegment(const TAcadPoint& p, const TAcadPoint& a, const TAcadPoint& b) {
+  const double ex = b.x - a.x;
+  const double ey = b.y - a.y;
+  const double length2 = ex * ex + ey * ey;
+  double u = 0.0;
+  if (length2 > 0.0) u = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + u * ex), p.y - (a.y + u * ey));
 }
 
 bool InsidePolygon(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p) {

@@ -50,6 +50,9 @@ int64_t RoundOff(double v);
 // side outside.
 bool InsidePolygon(const std::vector<TAcadPoint>& polygon, const TAcadPoint& p);
 
+// The plan distance from p to the segment a-b (to a itself when the segment has no length).
+double DistanceToSegment(const TAcadPoint& p, const TAcadPoint& a, const TAcadPoint& b);
+
 // The text between the last marker1 and the following marker2, trimmed; empty when the
 // markers are not there as required.
 std::string ExtractBetween(std::string_view marker1, std::string_view marker2,

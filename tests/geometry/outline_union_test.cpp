@@ -120,7 +120,8 @@ double UnionAreaBySlabs(const std::vector<Ring>& pieces) {
   return area;
 }
 
-double DistanceToSegment(const TAcadPoint& p, const TAcadPoint& a, const TAcadPoint& b) {
+// The test's own distance, kept apart from the product's.
+double SegmentDistanceInTest(const TAcadPoint& p, const TAcadPoint& a, const TAcadPoint& b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   const double u =
@@ -139,7 +140,7 @@ bool OnUnionBoundary(const TAcadPoint& p, const std::vector<Ring>& pieces) {
     for (std::size_t i = 0; i < r.size(); ++i) {
       const TAcadPoint& a = r[i];
       const TAcadPoint& b = r[(i + 1) % r.size()];
-      nearest = std::min(nearest, DistanceToSegment(p, a, b));
+      nearest = std::min(nearest, SegmentDistanceInTest(p, a, b));
       if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x)) {
         inside = !inside;
       }
